@@ -1,0 +1,21 @@
+// Where the answer readers get their bytes from. The program reads standard
+// input through it; tests hand the readers exact fills through it.
+#pragma once
+
+#include <cstddef>
+
+namespace warnet {
+
+class InputSource {
+ public:
+  InputSource() = default;
+  InputSource(const InputSource&) = delete;
+  InputSource& operator=(const InputSource&) = delete;
+  virtual ~InputSource() = default;
+
+  // Reads at most `capacity` bytes into `buffer` and gives their count,
+  // 0 at the end of the input, or -1 when reading failed.
+  virtual std::ptrdiff_t fetch(char* buffer, std::size_t capacity) = 0;
+};
+
+}  // namespace warnet

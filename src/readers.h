@@ -1,0 +1,94 @@
+// The answer readers: one for numeric answers, one for the user's name.
+//
+// Each reader has a buffer of its own and fetches from the input by itself,
+// so neither sees what the other fetched: the name always comes from a line
+// of its own, and whatever follows a number on its line is what the next
+// numeric answer reads first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "input_source.h"
+
+namespace warnet {
+
+inline constexpr std::size_t kFillSize = 512;
+// Room for 31 characters and a terminating zero.
+inline constexpr std::size_t kNameCapacity = 32;
+
+// Output that may still be held back; a numeric question writes it out so
+// that its prompt is complete before the reader waits.
+class PendingOutput {
+ public:
+  virtual void flush() = 0;
+
+ protected:
+  PendingOutput() = default;
+  PendingOutput(const PendingOutput&) = default;
+  PendingOutput& operator=(const PendingOutput&) = default;
+  ~PendingOutput() = default;
+};
+
+// One reader's buffer. Carriage returns never get in: they are removed from
+// every fill, so a line ends at its line feed whatever sent it.
+class InputBuffer {
+ public:
+  static constexpr int kEnd = -1;
+  static constexpr int kFailure = -2;
+
+  explicit InputBuffer(InputSource& source) : source_(source) {}
+
+  // The next byte (0 to 255) without taking it, fetching when the buffer is
+  // exhausted; kEnd or kFailure when there is nothing more to read.
+  int peek();
+  void take() { ++position_; }
+
+ private:
+  int refill();
+
+  InputSource& source_;
+  unsigned char bytes_[kFillSize] = {};
+  std::size_t position_ = 0;
+  std::size_t size_ = 0;
+};
+
+class NumberReader {
+ public:
+  NumberReader(InputSource& source, PendingOutput& output)
+      : buffer_(source), output_(output) {}
+
+  // Reads a whole number written the way an integer constant is: an optional
+  // sign, then decimal, octal (leading 0) or hexadecimal (0x or 0X), taken
+  // modulo 2^32. On failure `value` is untouched, and from then on every
+  // call fails at once without reading.
+  bool readNumber(std::int32_t& value);
+
+  bool failed() const { return failed_; }
+
+ private:
+  int skipWhiteSpace();
+  bool fail();
+
+  InputBuffer buffer_;
+  PendingOutput& output_;
+  bool failed_ = false;
+};
+
+class LineReader {
+ public:
+  explicit LineReader(InputSource& source) : buffer_(source) {}
+
+  // Reads one line into `storage` as a zero-terminated text, blanks and tabs
+  // kept as typed. What does not fit is dropped up to the line feed, so the
+  // next answer still starts on the next line. Gives false when there is no
+  // line: at the end of input before any character (`storage` untouched),
+  // or when reading failed partway (what was read is kept).
+  bool readLine(std::span<char> storage);
+
+ private:
+  InputBuffer buffer_;
+};
+
+}  // namespace warnet

@@ -1,0 +1,36 @@
+// The program's standard input and output at the lowest level: one read or
+// write of the platform's own. Each platform implements this header in a
+// file of its own.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "input_source.h"
+#include "output.h"
+
+namespace warnet {
+
+// Readies the streams for the run: a vanished reader of standard output must
+// only make the output be dropped, never end the program.
+void prepareStandardStreams();
+
+// Whether standard output is a terminal or another character device, which
+// is shown text as soon as it is written.
+bool standardOutputIsCharacterDevice();
+
+class StandardInput final : public InputSource {
+ public:
+  std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override;
+
+  // Returns `count` bytes that were read ahead but never used to the input,
+  // where it can (a file), so that whatever runs next reads them.
+  static void giveBack(std::size_t count);
+};
+
+class StandardOutputSink final : public OutputSink {
+ public:
+  bool write(std::string_view text) override;
+};
+
+}  // namespace warnet
