@@ -1,0 +1,298 @@
+#include "readers.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "line_source.h"
+#include "support/scripted_input.h"
+
+namespace {
+
+using warnet_test::ScriptedInput;
+
+constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kUntouched = 424242;
+
+// Records when pending output was written out, measured in fetches made.
+class RecordingOutput final : public warnet::PendingOutput {
+ public:
+  explicit RecordingOutput(const ScriptedInput* input = nullptr) : input_(input) {}
+  void flush() override {
+    ++flushes;
+    fetchesAtLastFlush = input_ != nullptr ? input_->fetches() : -1;
+  }
+  int flushes = 0;
+  int fetchesAtLastFlush = -1;
+
+ private:
+  const ScriptedInput* input_;
+};
+
+std::optional<std::int32_t> readOne(warnet::NumberReader& reader) {
+  std::int32_t value = kUntouched;
+  if (!reader.readNumber(value)) {
+    EXPECT_EQ(value, kUntouched) << "a failed read changed its variable";
+    return std::nullopt;
+  }
+  return value;
+}
+
+struct NumberCase {
+  std::string typed;
+  std::optional<std::int32_t> first;
+  // What a second read of the same input gives: the leftovers of the first.
+  std::optional<std::int32_t> second;
+};
+
+TEST(number_reader, reads_integer_constants_and_keeps_what_follows) {
+  const std::optional<std::int32_t> fails;
+  const NumberCase cases[] = {
+      {"5\n", 5, fails},
+      {"5 3\n", 5, 3},
+      {"  \t\v\f\r\n 42\n", 42, fails},
+      {"010\n", 8, fails},
+      {"0x1F\n", 31, fails},
+      {"0X1f\n", 31, fails},
+      {"-0x10\n", -16, fails},
+      {"+012\n", 10, fails},
+      {"0128\n", 10, 8},
+      {"08\n", 0, 8},
+      {"0\n", 0, fails},
+      {"0000\n", 0, fails},
+      {"-0\n", 0, fails},
+      {"0x7fffffff\n", kMost, fails},
+      {"2147483647\n", kMost, fails},
+      {"-2147483648\n", kLeast, fails},
+      // Beyond 32 bits the value wraps modulo 2^32, without an error.
+      {"2147483648\n", kLeast, fails},
+      {"4294967295\n", -1, fails},
+      {"4294967297\n", 1, fails},
+      {"-2147483649\n", kMost, fails},
+      {"0xFFFFFFFF\n", -1, fails},
+      {"037777777777\n", -1, fails},
+      {"18446744073709551617\n", 1, fails},
+      // The number ends at the first character that is not its digit.
+      {"5abc\n", 5, fails},
+      {"2.5\n", 2, fails},
+      {"0x1fg\n", 31, fails},
+      {"12", 12, fails},
+      // Failures.
+      {"abc\n", fails, fails},
+      {"-\n", fails, fails},
+      {"+\n", fails, fails},
+      {"- 5\n", fails, fails},
+      {"--5\n", fails, fails},
+      {"+-5\n", fails, fails},
+      {"0x\n", fails, fails},
+      {"0xg\n", fails, fails},
+      {"", fails, fails},
+      {"   \n\n", fails, fails},
+      // Bytes from 0x80 up are never white space, whatever the locale.
+      {"\xa0" "5\n", fails, fails},
+      {"\x85" "5\n", fails, fails},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.typed));
+    ScriptedInput input{c.typed};
+    RecordingOutput output;
+    warnet::NumberReader reader(input, output);
+    EXPECT_EQ(readOne(reader), c.first);
+    EXPECT_EQ(readOne(reader), c.second);
+  }
+}
+
+TEST(number_reader, failure_is_sticky_and_reads_nothing_more) {
+  ScriptedInput input{"abc\n", "7\n"};
+  RecordingOutput output(&input);
+  warnet::NumberReader reader(input, output);
+  EXPECT_EQ(readOne(reader), std::nullopt);
+  EXPECT_TRUE(reader.failed());
+  const int fetches = input.fetches();
+  const int flushes = output.flushes;
+  EXPECT_EQ(readOne(reader), std::nullopt);
+  EXPECT_EQ(input.fetches(), fetches) << "a failed reader fetched again";
+  EXPECT_EQ(output.flushes, flushes) << "a failed reader wrote output out";
+}
+
+TEST(number_reader, writes_pending_output_out_before_it_waits) {
+  ScriptedInput input{"7\n"};
+  RecordingOutput output(&input);
+  warnet::NumberReader reader(input, output);
+  EXPECT_EQ(readOne(reader), 7);
+  EXPECT_EQ(output.flushes, 1);
+  EXPECT_EQ(output.fetchesAtLastFlush, 0);
+}
+
+TEST(number_reader, fetches_across_blank_lines_and_long_lines) {
+  struct {
+    const char* what;
+    ScriptedInput input;
+    std::int32_t value;
+    int fetches;
+  } cases[] = {
+      {"blank lines", {"\n", "   \n", "\t7\n"}, 7, 3},
+      {"fills of carriage returns only", {"\r", "\r\r\n", "4\r\n"}, 4, 3},
+      {"blanks longer than a fill", {std::string(600, ' ') + "9\n"}, 9, 2},
+      {"digits longer than a fill", {std::string(700, '0') + "15\n"}, 13, 2},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingOutput output;
+    warnet::NumberReader reader(c.input, output);
+    EXPECT_EQ(readOne(reader), c.value);
+    EXPECT_EQ(c.input.fetches(), c.fetches);
+    EXPECT_LE(c.input.largestRequest(), warnet::kFillSize);
+  }
+}
+
+struct LineCase {
+  const char* what;
+  ScriptedInput input;
+  bool ok;
+  std::optional<std::string> stored;  // nullopt: storage left as it was
+};
+
+TEST(line_reader, reads_one_line_as_typed) {
+  const std::string fits(31, 'a');
+  const std::string failure = ScriptedInput::kFailure;
+  LineCase cases[] = {
+      {"a name", {"Tamu 7\n"}, true, "Tamu 7"},
+      {"blanks kept", {"  Tamu\t \n"}, true, "  Tamu\t "},
+      {"only blanks", {"   \n"}, true, "   "},
+      {"empty line", {"\n"}, true, ""},
+      {"bytes past ASCII", {"Bu\xc3\xa9\n"}, true, "Bu\xc3\xa9"},
+      {"carriage returns dropped", {"Ta\rmu\r\n"}, true, "Tamu"},
+      {"line across fills", {"Ta", "mu\n"}, true, "Tamu"},
+      {"end of input ends the line", {"Tamu"}, true, "Tamu"},
+      {"no input at all", {}, false, std::nullopt},
+      {"reading fails at once", {failure}, false, std::nullopt},
+      {"reading fails partway", {"Tamu", failure}, false, "Tamu"},
+      {"exactly the room", {fits + "\n"}, true, fits},
+      {"one past the room", {fits + "b\n"}, true, fits},
+      {"far past a fill", {fits + std::string(1000, 'b') + "\n"}, true, fits},
+  };
+  for (LineCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    warnet::LineReader reader(c.input);
+    // Guard bytes after the name's room show any write past it.
+    std::array<char, warnet::kNameCapacity + 8> storage{};
+    storage.fill('#');
+    const bool ok = reader.readLine(std::span(storage).first(warnet::kNameCapacity));
+    EXPECT_EQ(ok, c.ok);
+    if (c.stored) {
+      EXPECT_EQ(std::string(storage.data()), *c.stored);
+    } else {
+      EXPECT_EQ(storage[0], '#');
+    }
+    for (std::size_t i = warnet::kNameCapacity; i < storage.size(); ++i) {
+      ASSERT_EQ(storage[i], '#') << "written past the name's room at " << i;
+    }
+  }
+}
+
+TEST(line_reader, drops_the_rest_of_a_long_line_and_goes_on_at_the_next) {
+  ScriptedInput input{std::string(600, 'n') + "\n", "next\n"};
+  warnet::LineReader reader(input);
+  char name[warnet::kNameCapacity];
+  ASSERT_TRUE(reader.readLine(name));
+  EXPECT_EQ(std::string(name), std::string(31, 'n'));
+  ASSERT_TRUE(reader.readLine(name));
+  EXPECT_EQ(std::string(name), "next");
+}
+
+// The dialogue's order: number, name, number, each reader with its own
+// buffer over the same input.
+struct Answers {
+  std::optional<std::int32_t> computer;
+  bool named;
+  std::string name;
+  std::optional<std::int32_t> hours;
+};
+
+Answers answer(warnet::InputSource& input) {
+  RecordingOutput output;
+  warnet::NumberReader numbers(input, output);
+  warnet::LineReader lines(input);
+  Answers got{};
+  got.computer = readOne(numbers);
+  char name[warnet::kNameCapacity] = "(none)";
+  got.named = lines.readLine(name);
+  got.name = name;
+  got.hours = readOne(numbers);
+  return got;
+}
+
+TEST(dialogue_readers, divide_typed_lines_between_the_answers) {
+  struct {
+    const char* what;
+    ScriptedInput input;
+    std::optional<std::int32_t> computer;
+    std::string name;
+    std::optional<std::int32_t> hours;
+    std::size_t linesUnread;
+  } cases[] = {
+      {"a line each", {"5\n", "Tamu 7\n", "3\n", "later\n"}, 5, "Tamu 7", 3, 1},
+      // The name never comes from the number's line; the hours come from
+      // what the number left there, without waiting for another line.
+      {"both numbers on one line", {"5 3\n", "Tamu\n", "later\n"}, 5, "Tamu", 3, 1},
+      {"08 leaves the 8", {"08\n", "Tamu\n", "later\n"}, 0, "Tamu", 8, 1},
+      {"trailing blanks are harmless", {"5   \n", "Tamu\n", "3\n"}, 5, "Tamu", 3, 0},
+      {"a bad number fails the hours at once", {"5abc\n", "Tamu\n", "3\n"}, 5, "Tamu",
+       std::nullopt, 1},
+      {"a failed number still lets the name be read", {"x\n", "Tamu\n", "3\n"},
+       std::nullopt, "Tamu", std::nullopt, 1},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Answers got = answer(c.input);
+    EXPECT_EQ(got.computer, c.computer);
+    EXPECT_TRUE(got.named);
+    EXPECT_EQ(got.name, c.name);
+    EXPECT_EQ(got.hours, c.hours);
+    EXPECT_EQ(c.input.fillsLeft(), c.linesUnread);
+  }
+}
+
+TEST(line_source, hands_out_one_line_a_fetch_from_a_chunk_of_several) {
+  ScriptedInput raw{"5\nTamu\n3\n", "Ta", "mu\n", std::string(600, 'x') + "\n"};
+  warnet::LineSource lines(raw);
+  const std::string expected[] = {"5\n", "Tamu\n", "3\n", "Ta", "mu\n",
+                                  std::string(512, 'x'), std::string(88, 'x') + "\n"};
+  char buffer[warnet::kFillSize];
+  for (const std::string& line : expected) {
+    const std::ptrdiff_t got = lines.fetch(buffer, sizeof buffer);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), line);
+  }
+  EXPECT_EQ(lines.fetch(buffer, sizeof buffer), 0);
+  EXPECT_LE(raw.largestRequest(), warnet::kFillSize);
+}
+
+TEST(line_source, keeps_count_of_what_it_read_ahead_and_passes_failures_on) {
+  ScriptedInput raw{"5\nTamu\n", ScriptedInput::kFailure};
+  warnet::LineSource lines(raw);
+  char buffer[4];
+  EXPECT_EQ(lines.fetch(buffer, sizeof buffer), 2);
+  EXPECT_EQ(lines.readAhead(), 5U);
+  EXPECT_EQ(lines.fetch(buffer, sizeof buffer), 4);  // no more than asked for
+  EXPECT_EQ(lines.fetch(buffer, sizeof buffer), 1);
+  EXPECT_EQ(lines.readAhead(), 0U);
+  EXPECT_EQ(lines.fetch(buffer, sizeof buffer), -1);
+}
+
+TEST(dialogue_readers, get_their_own_lines_from_a_chunk_of_several) {
+  ScriptedInput raw{"5\nTamu\n3\n"};
+  warnet::LineSource input(raw);
+  const Answers got = answer(input);
+  EXPECT_EQ(got.computer, 5);
+  EXPECT_EQ(got.name, "Tamu");
+  EXPECT_EQ(got.hours, 3);
+}
+
+}  // namespace
