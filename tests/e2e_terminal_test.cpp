@@ -1,0 +1,200 @@
+// The built program on a pseudo-terminal: what the operator's terminal is
+// sent, the key wait, the terminal's mode afterwards, interrupts and fatal
+// signals.
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using warnet_test::PtyEnding;
+using warnet_test::PtyOptions;
+using warnet_test::PtySession;
+
+const std::string kBanner =
+    "\t\t===============================\t\r\n"
+    "\t\tPROGRAM MENGHITUNG BIAYA WARNET\t\r\n"
+    "\t\t===============================\t\r\n"
+    "\r\n";
+const std::string kComputerPrompt = "Nama Urut Komputer: \t\t   ";
+const std::string kUserPrompt = "Nama Pengguna:\t\t\t   ";
+const std::string kHoursPrompt = "Lama Pemakaian Komputer (Per Jam): ";
+const std::string kClear = "\x1b[H\x1b[2J\x1b[3J";
+
+std::string billLines(const std::string& first, const std::string& further,
+                      const std::string& total) {
+  return "1 Jam Pertama  \t\t  Rp." + first + "\r\n" +
+         "Jam Berikutnya \t\t  Rp." + further + "\r\n" +
+         "Total yang harus dibayar: Rp." + total + "\r\n" + "\r\n\r\n";
+}
+
+bool isRaw(const termios& mode) {
+  return (mode.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 &&
+         (mode.c_iflag & IXON) == 0 && mode.c_cc[VMIN] == 1;
+}
+
+#define START_OR_SKIP(session)                                            \
+  if (!(session).started()) {                                             \
+    GTEST_SKIP() << "this machine gives no pseudo-terminal (forkpty failed)"; \
+  }
+
+// Answers each question once its prompt is on the terminal.
+void answer(PtySession& session, const std::string& computer, const std::string& user,
+            const std::string& hours) {
+  ASSERT_TRUE(session.waitForOutput(kComputerPrompt)) << session.shown();
+  session.type(computer + "\r");
+  ASSERT_TRUE(session.waitForOutput(kUserPrompt)) << session.shown();
+  session.type(user + "\r");
+  ASSERT_TRUE(session.waitForOutput(kHoursPrompt)) << session.shown();
+  session.type(hours + "\r");
+}
+
+void expectEndedNormally(const std::optional<PtyEnding>& ending, const PtySession& session) {
+  ASSERT_TRUE(ending.has_value()) << "the program did not end";
+  EXPECT_TRUE(ending->exited) << "ended by signal " << ending->signal;
+  EXPECT_EQ(ending->exitStatus, 0);
+  EXPECT_TRUE(warnet_test::sameMode(ending->modeAfter, session.modeBefore()))
+      << "the terminal's mode was not restored";
+  EXPECT_EQ(ending->leftover, "") << "input was left for the shell";
+}
+
+TEST(terminal, shows_each_prompt_before_its_answer_then_the_bill_on_a_cleared_screen) {
+  PtySession session;
+  START_OR_SKIP(session);
+  answer(session, "5", "Tamu 7", "3");
+  ASSERT_TRUE(session.waitForMode(isRaw)) << "the key wait did not go raw";
+  // Everything the terminal was sent, the echo of the typed answers included.
+  EXPECT_EQ(session.shown(), kBanner + kComputerPrompt + "5\r\n" + kUserPrompt +
+                                 "Tamu 7\r\n" + kHoursPrompt + "3\r\n" + kClear +
+                                 billLines("3500", "6000", "9500"));
+  EXPECT_FALSE(session.waitForEnd(300ms).has_value()) << "ended without a key";
+  session.type("x");
+  expectEndedNormally(session.waitForEnd(), session);
+}
+
+TEST(terminal, any_key_ends_the_wait_whole) {
+  const std::pair<const char*, std::string> keys[] = {
+      {"letter", "x"},          {"Enter", "\r"},         {"Up", "\x1b[A"},
+      {"F1", "\x1bOP"},         {"F5", "\x1b[15~"},      {"Escape", "\x1b"},
+      {"Ctrl+C", "\x03"},       {"Ctrl+Z", "\x1a"},      {"Ctrl+\\", "\x1c"},
+      {"Ctrl+S", "\x13"},       {"accented letter", "\xc3\xa9"},
+  };
+  for (const auto& [name, key] : keys) {
+    SCOPED_TRACE(name);
+    PtySession session;
+    START_OR_SKIP(session);
+    answer(session, "1", "A", "2");
+    ASSERT_TRUE(session.waitForMode(isRaw));
+    session.type(key);
+    expectEndedNormally(session.waitForEnd(), session);
+    EXPECT_EQ(session.shown().find("^"), std::string::npos) << "the key was echoed";
+  }
+}
+
+TEST(terminal, keys_typed_ahead_count_and_only_one_is_taken) {
+  PtySession session;
+  START_OR_SKIP(session);
+  session.type("5\rTamu\r3\rqz");
+  const std::optional<PtyEnding> ending = session.waitForEnd();
+  ASSERT_TRUE(ending.has_value()) << "the typed-ahead key did not end the wait";
+  EXPECT_EQ(ending->exitStatus, 0);
+  EXPECT_TRUE(warnet_test::sameMode(ending->modeAfter, session.modeBefore()));
+  EXPECT_EQ(ending->leftover, "z");
+  EXPECT_NE(session.shown().find(kClear + billLines("3500", "6000", "9500")),
+            std::string::npos);
+}
+
+TEST(terminal, end_of_input_at_a_question_still_shows_the_bill_and_waits) {
+  PtySession session;
+  START_OR_SKIP(session);
+  ASSERT_TRUE(session.waitForOutput(kComputerPrompt));
+  session.type("\x04");  // Ctrl+D: end of input for this read
+  ASSERT_TRUE(session.waitForOutput(kUserPrompt));
+  session.type("Tamu\r");
+  // The hours read fails at once, without a line of its own.
+  ASSERT_TRUE(session.waitForOutput(kHoursPrompt + kClear + billLines("3500", "0", "3500")))
+      << session.shown();
+  ASSERT_TRUE(session.waitForMode(isRaw));
+  EXPECT_FALSE(session.waitForEnd(300ms).has_value()) << "ended without a key";
+  session.type("k");
+  expectEndedNormally(session.waitForEnd(), session);
+}
+
+TEST(terminal, ctrl_c_at_a_question_ends_the_program_without_a_bill) {
+  PtySession session;
+  START_OR_SKIP(session);
+  answer(session, "5", "Tamu", "");
+  session.type("\x03");
+  const std::optional<PtyEnding> ending = session.waitForEnd();
+  ASSERT_TRUE(ending.has_value());
+  EXPECT_EQ(ending->signal, SIGINT);
+  EXPECT_TRUE(warnet_test::sameMode(ending->modeAfter, session.modeBefore()));
+  EXPECT_EQ(session.shown().find("Rp."), std::string::npos);
+  EXPECT_EQ(session.shown().find(kClear), std::string::npos);
+}
+
+TEST(terminal, a_fatal_signal_during_the_wait_restores_the_mode_first) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal));
+    PtySession session;
+    START_OR_SKIP(session);
+    answer(session, "5", "Tamu", "3");
+    ASSERT_TRUE(session.waitForMode(isRaw));
+    ::kill(session.programPid(), signal);
+    const std::optional<PtyEnding> ending = session.waitForEnd();
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_EQ(ending->signal, signal) << "did not end by the signal it was sent";
+    EXPECT_TRUE(warnet_test::sameMode(ending->modeAfter, session.modeBefore()))
+        << "the terminal was left raw";
+  }
+}
+
+TEST(terminal, a_dumb_terminal_is_sent_no_escape_sequence) {
+  PtyOptions options;
+  options.environment = {"TERM=dumb"};
+  PtySession session(options);
+  START_OR_SKIP(session);
+  answer(session, "5", "Tamu", "3");
+  ASSERT_TRUE(session.waitForMode(isRaw));
+  session.type("x");
+  expectEndedNormally(session.waitForEnd(), session);
+  EXPECT_NE(session.shown().find("3\r\n" + billLines("3500", "6000", "9500")),
+            std::string::npos);
+  EXPECT_EQ(session.shown().find('\x1b'), std::string::npos);
+}
+
+TEST(terminal, is_cleared_and_read_even_when_the_answers_and_the_bill_are_redirected) {
+  char path[] = "/tmp/biaya-warnet-bill-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  PtyOptions options;
+  options.standardInputFrom = "/dev/null";
+  options.standardOutputTo = path;
+  {
+    PtySession session(options);
+    START_OR_SKIP(session);
+    ASSERT_TRUE(session.waitForMode(isRaw));
+    EXPECT_EQ(session.shown(), kClear);
+    session.type("k");
+    expectEndedNormally(session.waitForEnd(), session);
+  }
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bill;
+  bill << file.rdbuf();
+  ::unlink(path);
+  EXPECT_NE(bill.str().find("Total yang harus dibayar: Rp.3500\n\n\n"), std::string::npos)
+      << bill.str();
+}
+
+}  // namespace

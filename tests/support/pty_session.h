@@ -1,0 +1,88 @@
+// Runs the built program on a pseudo-terminal of 80x24, as the operator's
+// terminal would, and watches it from the other side: the bytes it shows,
+// the terminal's mode, how it ends and what input it leaves behind.
+//
+// A small supervisor process owns the terminal: it starts the program, waits
+// for it, and reports the terminal's mode before and after and whatever
+// input the program left unread (which the shell would otherwise get).
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace warnet_test {
+
+using namespace std::chrono_literals;
+
+struct PtyOptions {
+  std::vector<std::string> environment{"TERM=xterm"};  // NAME=VALUE, added
+  std::string standardInputFrom;   // a path; empty: the terminal
+  std::string standardOutputTo;    // a path; empty: the terminal
+};
+
+struct PtyEnding {
+  bool exited = false;
+  int exitStatus = -1;
+  int signal = 0;
+  termios modeAfter{};
+  std::string leftover;
+};
+
+class PtySession {
+ public:
+  explicit PtySession(const PtyOptions& options = {});
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+  ~PtySession();
+
+  // False when this machine cannot give a pseudo-terminal.
+  bool started() const { return programPid_ > 0; }
+  pid_t programPid() const { return programPid_; }
+  const termios& modeBefore() const { return modeBefore_; }
+
+  void type(std::string_view keys);
+  // Waits until the program has shown `text`, at most `limit`.
+  bool waitForOutput(std::string_view text, std::chrono::milliseconds limit = 10s);
+  // Everything the program has shown so far, escape sequences included.
+  const std::string& shown() const { return shown_; }
+  // The terminal's mode now, as the program has set it.
+  termios currentMode() const;
+  // Waits until the terminal's mode satisfies `test`, at most `limit`.
+  template <typename Test>
+  bool waitForMode(Test test, std::chrono::milliseconds limit = 10s);
+  // Waits for the program to end, at most `limit`.
+  std::optional<PtyEnding> waitForEnd(std::chrono::milliseconds limit = 10s);
+
+ private:
+  void readShown(std::chrono::milliseconds wait);
+
+  int master_ = -1;
+  int reports_ = -1;
+  pid_t supervisorPid_ = -1;
+  pid_t programPid_ = -1;
+  termios modeBefore_{};
+  std::string shown_;
+};
+
+template <typename Test>
+bool PtySession::waitForMode(Test test, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!test(currentMode())) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    readShown(5ms);
+  }
+  return true;
+}
+
+// Whether two modes are the same in every field that a program can change.
+bool sameMode(const termios& a, const termios& b);
+
+}  // namespace warnet_test
