@@ -18,9 +18,8 @@ std::ptrdiff_t LineSource::fetch(char* buffer, std::size_t capacity) {
   const std::size_t available = std::min(capacity, end_ - start_);
   const void* lineFeed = std::memchr(first, '\n', available);
   const std::size_t size =
-      lineFeed != nullptr
-          ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - first) + 1
-          : available;
+      lineFeed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - first) + 1
+                          : available;
   std::memcpy(buffer, first, size);
   start_ += size;
   return static_cast<std::ptrdiff_t>(size);

@@ -8,8 +8,7 @@ namespace {
 
 // Exactly the C locale's white space; bytes from 0x80 up never count.
 bool isWhiteSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // The value of `c` as a digit of `radix`, or -1.
@@ -40,14 +39,13 @@ int InputBuffer::peek() {
 // Fetches until the fill holds something besides carriage returns.
 int InputBuffer::refill() {
   for (;;) {
-    const std::ptrdiff_t got =
-        source_.fetch(reinterpret_cast<char*>(bytes_), kFillSize);
+    const std::ptrdiff_t got = source_.fetch(reinterpret_cast<char*>(bytes_), kFillSize);
     if (got <= 0) {
       position_ = size_ = 0;
       return got == 0 ? kEnd : kFailure;
     }
-    unsigned char* const last = std::remove(
-        bytes_, bytes_ + static_cast<std::size_t>(got), static_cast<unsigned char>('\r'));
+    unsigned char* const last = std::remove(bytes_, bytes_ + static_cast<std::size_t>(got),
+                                            static_cast<unsigned char>('\r'));
     position_ = 0;
     size_ = static_cast<std::size_t>(last - bytes_);
     if (size_ > 0) {

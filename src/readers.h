@@ -56,8 +56,7 @@ class InputBuffer {
 
 class NumberReader {
  public:
-  NumberReader(InputSource& source, PendingOutput& output)
-      : buffer_(source), output_(output) {}
+  NumberReader(InputSource& source, PendingOutput& output) : buffer_(source), output_(output) {}
 
   // Reads a whole number written the way an integer constant is: an optional
   // sign, then decimal, octal (leading 0) or hexadecimal (0x or 0X), taken

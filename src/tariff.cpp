@@ -3,8 +3,7 @@
 namespace warnet {
 
 ChargeBreakdown chargeFor(Hours hours) {
-  const Rupiah furtherHours =
-      hours > 1 ? (static_cast<Rupiah>(hours) - 1) * kFurtherHourRate : 0;
+  const Rupiah furtherHours = hours > 1 ? (static_cast<Rupiah>(hours) - 1) * kFurtherHourRate : 0;
   return {kFirstHourCharge, furtherHours, kFirstHourCharge + furtherHours};
 }
 

@@ -1,23 +1,33 @@
 // The built program run the way a script or a redirection runs it: answers
 // from a pipe or a file, the bill to a file, no terminal at all.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "support/run_program.h"
+
+namespace warnet_test {
+
+// Names for the test list, instead of raw bytes.
+void PrintTo(InputKind kind, std::ostream* out) {
+  *out << (kind == InputKind::pipe ? "pipe" : "file");
+}
+void PrintTo(OutputKind kind, std::ostream* out) { *out << static_cast<int>(kind); }
+
+}  // namespace warnet_test
 
 namespace {
 
 using warnet_test::InputKind;
 using warnet_test::OutputKind;
 using warnet_test::RunOptions;
-using warnet_test::RunResult;
 using warnet_test::runProgram;
+using warnet_test::RunResult;
 
 // Everything standard output holds after a run: the banner, the three prompts
 // run together (the answers typed are never echoed to it), then the bill.
@@ -30,9 +40,15 @@ std::string expectedOutput(const std::string& first, const std::string& further,
          "Nama Urut Komputer: \t\t   "
          "Nama Pengguna:\t\t\t   "
          "Lama Pemakaian Komputer (Per Jam): "
-         "1 Jam Pertama  \t\t  Rp." + first + "\n"
-         "Jam Berikutnya \t\t  Rp." + further + "\n"
-         "Total yang harus dibayar: Rp." + total + "\n"
+         "1 Jam Pertama  \t\t  Rp." +
+         first +
+         "\n"
+         "Jam Berikutnya \t\t  Rp." +
+         further +
+         "\n"
+         "Total yang harus dibayar: Rp." +
+         total +
+         "\n"
          "\n\n";
 }
 
@@ -66,13 +82,10 @@ const BillCase kBillCases[] = {
     {"negative hours", "1\nA\n-5\n", "3500", "0", "3500"},
     {"largest exact 32-bit bill", "1\nA\n715827\n", "3500", "2147478000", "2147481500"},
     {"total beyond 32 bits", "1\nA\n715828\n", "3500", "2147481000", "2147484500"},
-    {"most hours there are", "1\nA\n2147483647\n", "3500", "6442450938000",
-     "6442450941500"},
+    {"most hours there are", "1\nA\n2147483647\n", "3500", "6442450938000", "6442450941500"},
     {"hours wrapped past 32 bits", "1\nA\n4294967297\n", "3500", "0", "3500"},
-    {"name longer than its room", "5\n" + std::string(600, 'n') + "\n3\n", "3500",
-     "6000", "9500"},
-    {"name longer than a fill", "5\n" + std::string(5000, 'n') + "\n7\n", "3500",
-     "18000", "21500"},
+    {"name longer than its room", "5\n" + std::string(600, 'n') + "\n3\n", "3500", "6000", "9500"},
+    {"name longer than a fill", "5\n" + std::string(5000, 'n') + "\n7\n", "3500", "18000", "21500"},
     {"no answers at all", "", "3500", "0", "3500"},
     {"input ends after the name", "5\nTamu", "3500", "0", "3500"},
     {"last answer without a line feed", "5\nTamu\n3", "3500", "6000", "9500"},
@@ -94,8 +107,7 @@ TEST_P(bill_from_redirected_answers, matches_byte_for_byte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(input, bill_from_redirected_answers,
-                         testing::Values(InputKind::pipe, InputKind::file),
-                         [](const auto& info) {
+                         testing::Values(InputKind::pipe, InputKind::file), [](const auto& info) {
                            return info.param == InputKind::pipe ? "pipe" : "file";
                          });
 
@@ -198,8 +210,7 @@ TEST(huge_input, keeps_memory_flat_and_the_bill_right) {
   const long baselineKiB = runProgram(small).maxResidentKiB;
   const HugeCase cases[] = {
       {"name line", hugeRun(k200MiB, 'n', "5\n", "\n3\n"), "6000", "9500"},
-      {"blanks before the hours", hugeRun(k200MiB, ' ', "5\nTamu\n", "4\n"), "9000",
-       "12500"},
+      {"blanks before the hours", hugeRun(k200MiB, ' ', "5\nTamu\n", "4\n"), "9000", "12500"},
       {"digits of the hours", hugeRun(k200MiB, '0', "5\nTamu\n", "2\n"), "3000", "6500"},
   };
   for (const HugeCase& c : cases) {

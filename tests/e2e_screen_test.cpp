@@ -1,8 +1,8 @@
 // The operator's screen, as a real terminal (tmux at 80x24) shows it.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/tmux_session.h"
 

@@ -2,6 +2,7 @@
 // sent, the key wait, the terminal's mode afterwards, interrupts and fatal
 // signals.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,8 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "support/pty_session.h"
 
@@ -33,18 +32,17 @@ const std::string kClear = "\x1b[H\x1b[2J\x1b[3J";
 
 std::string billLines(const std::string& first, const std::string& further,
                       const std::string& total) {
-  return "1 Jam Pertama  \t\t  Rp." + first + "\r\n" +
-         "Jam Berikutnya \t\t  Rp." + further + "\r\n" +
-         "Total yang harus dibayar: Rp." + total + "\r\n" + "\r\n\r\n";
+  return "1 Jam Pertama  \t\t  Rp." + first + "\r\n" + "Jam Berikutnya \t\t  Rp." + further +
+         "\r\n" + "Total yang harus dibayar: Rp." + total + "\r\n" + "\r\n\r\n";
 }
 
 bool isRaw(const termios& mode) {
-  return (mode.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 &&
-         (mode.c_iflag & IXON) == 0 && mode.c_cc[VMIN] == 1;
+  return (mode.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 && (mode.c_iflag & IXON) == 0 &&
+         mode.c_cc[VMIN] == 1;
 }
 
-#define START_OR_SKIP(session)                                            \
-  if (!(session).started()) {                                             \
+#define START_OR_SKIP(session)                                                \
+  if (!(session).started()) {                                                 \
     GTEST_SKIP() << "this machine gives no pseudo-terminal (forkpty failed)"; \
   }
 
@@ -74,8 +72,8 @@ TEST(terminal, shows_each_prompt_before_its_answer_then_the_bill_on_a_cleared_sc
   answer(session, "5", "Tamu 7", "3");
   ASSERT_TRUE(session.waitForMode(isRaw)) << "the key wait did not go raw";
   // Everything the terminal was sent, the echo of the typed answers included.
-  EXPECT_EQ(session.shown(), kBanner + kComputerPrompt + "5\r\n" + kUserPrompt +
-                                 "Tamu 7\r\n" + kHoursPrompt + "3\r\n" + kClear +
+  EXPECT_EQ(session.shown(), kBanner + kComputerPrompt + "5\r\n" + kUserPrompt + "Tamu 7\r\n" +
+                                 kHoursPrompt + "3\r\n" + kClear +
                                  billLines("3500", "6000", "9500"));
   EXPECT_FALSE(session.waitForEnd(300ms).has_value()) << "ended without a key";
   session.type("x");
@@ -84,10 +82,17 @@ TEST(terminal, shows_each_prompt_before_its_answer_then_the_bill_on_a_cleared_sc
 
 TEST(terminal, any_key_ends_the_wait_whole) {
   const std::pair<const char*, std::string> keys[] = {
-      {"letter", "x"},          {"Enter", "\r"},         {"Up", "\x1b[A"},
-      {"F1", "\x1bOP"},         {"F5", "\x1b[15~"},      {"Escape", "\x1b"},
-      {"Ctrl+C", "\x03"},       {"Ctrl+Z", "\x1a"},      {"Ctrl+\\", "\x1c"},
-      {"Ctrl+S", "\x13"},       {"accented letter", "\xc3\xa9"},
+      {"letter", "x"},
+      {"Enter", "\r"},
+      {"Up", "\x1b[A"},
+      {"F1", "\x1bOP"},
+      {"F5", "\x1b[15~"},
+      {"Escape", "\x1b"},
+      {"Ctrl+C", "\x03"},
+      {"Ctrl+Z", "\x1a"},
+      {"Ctrl+\\", "\x1c"},
+      {"Ctrl+S", "\x13"},
+      {"accented letter", "\xc3\xa9"},
   };
   for (const auto& [name, key] : keys) {
     SCOPED_TRACE(name);
@@ -110,8 +115,7 @@ TEST(terminal, keys_typed_ahead_count_and_only_one_is_taken) {
   EXPECT_EQ(ending->exitStatus, 0);
   EXPECT_TRUE(warnet_test::sameMode(ending->modeAfter, session.modeBefore()));
   EXPECT_EQ(ending->leftover, "z");
-  EXPECT_NE(session.shown().find(kClear + billLines("3500", "6000", "9500")),
-            std::string::npos);
+  EXPECT_NE(session.shown().find(kClear + billLines("3500", "6000", "9500")), std::string::npos);
 }
 
 TEST(terminal, end_of_input_at_a_question_still_shows_the_bill_and_waits) {
@@ -168,8 +172,7 @@ TEST(terminal, a_dumb_terminal_is_sent_no_escape_sequence) {
   ASSERT_TRUE(session.waitForMode(isRaw));
   session.type("x");
   expectEndedNormally(session.waitForEnd(), session);
-  EXPECT_NE(session.shown().find("3\r\n" + billLines("3500", "6000", "9500")),
-            std::string::npos);
+  EXPECT_NE(session.shown().find("3\r\n" + billLines("3500", "6000", "9500")), std::string::npos);
   EXPECT_EQ(session.shown().find('\x1b'), std::string::npos);
 }
 

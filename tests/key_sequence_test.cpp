@@ -1,14 +1,14 @@
 #include "key_sequence.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
 bool whole(const std::string& bytes) {
-  return warnet::isWholeKey(std::span(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                      bytes.size()));
+  return warnet::isWholeKey(
+      std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
 }
 
 // Every key: each of its beginnings is not whole, the key itself is.
@@ -16,17 +16,17 @@ TEST(key_sequence, takes_each_key_whole_and_no_more) {
   const std::string keys[] = {
       "a",
       "\r",
-      "\x03",            // Ctrl+C, a plain key during the wait
-      "\x7f",            // Backspace
-      "\x1b[A",          // Up
-      "\x1b[1;5C",       // Ctrl+Right
-      "\x1b[15~",        // F5
-      "\x1b[[A",         // F1 on the Linux console
-      "\x1bOP",          // F1
-      "\x1bx",           // Alt+x
-      "\x1b\x1b[A",      // Alt+Up
-      "\xc3\xa9",        // é in UTF-8
-      "\xe2\x82\xac",    // €
+      "\x03",          // Ctrl+C, a plain key during the wait
+      "\x7f",          // Backspace
+      "\x1b[A",        // Up
+      "\x1b[1;5C",     // Ctrl+Right
+      "\x1b[15~",      // F5
+      "\x1b[[A",       // F1 on the Linux console
+      "\x1bOP",        // F1
+      "\x1bx",         // Alt+x
+      "\x1b\x1b[A",    // Alt+Up
+      "\xc3\xa9",      // é in UTF-8
+      "\xe2\x82\xac",  // €
       "\xf0\x9f\x98\x80",
   };
   for (const std::string& key : keys) {
@@ -39,7 +39,9 @@ TEST(key_sequence, takes_each_key_whole_and_no_more) {
 }
 
 TEST(key_sequence, ends_a_broken_character_where_it_breaks) {
-  EXPECT_TRUE(whole("\xc3" "a"));
+  EXPECT_TRUE(
+      whole("\xc3"
+            "a"));
   EXPECT_TRUE(whole("\x80"));
   EXPECT_TRUE(whole("\xff"));
 }

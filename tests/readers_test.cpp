@@ -1,12 +1,12 @@
 #include "readers.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "line_source.h"
 #include "support/scripted_input.h"
@@ -94,8 +94,12 @@ TEST(number_reader, reads_integer_constants_and_keeps_what_follows) {
       {"", fails, fails},
       {"   \n\n", fails, fails},
       // Bytes from 0x80 up are never white space, whatever the locale.
-      {"\xa0" "5\n", fails, fails},
-      {"\x85" "5\n", fails, fails},
+      {"\xa0"
+       "5\n",
+       fails, fails},
+      {"\x85"
+       "5\n",
+       fails, fails},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.typed));
@@ -167,6 +171,7 @@ TEST(line_reader, reads_one_line_as_typed) {
       {"only blanks", {"   \n"}, true, "   "},
       {"empty line", {"\n"}, true, ""},
       {"bytes past ASCII", {"Bu\xc3\xa9\n"}, true, "Bu\xc3\xa9"},
+      {"zero bytes kept", {std::string("Ta\0mu\n", 6)}, true, std::string("Ta\0mu", 5)},
       {"carriage returns dropped", {"Ta\rmu\r\n"}, true, "Tamu"},
       {"line across fills", {"Ta", "mu\n"}, true, "Tamu"},
       {"end of input ends the line", {"Tamu"}, true, "Tamu"},
@@ -186,7 +191,8 @@ TEST(line_reader, reads_one_line_as_typed) {
     const bool ok = reader.readLine(std::span(storage).first(warnet::kNameCapacity));
     EXPECT_EQ(ok, c.ok);
     if (c.stored) {
-      EXPECT_EQ(std::string(storage.data()), *c.stored);
+      EXPECT_EQ(std::string(storage.data(), c.stored->size()), *c.stored);
+      EXPECT_EQ(storage[c.stored->size()], '\0');
     } else {
       EXPECT_EQ(storage[0], '#');
     }
@@ -243,10 +249,18 @@ TEST(dialogue_readers, divide_typed_lines_between_the_answers) {
       {"both numbers on one line", {"5 3\n", "Tamu\n", "later\n"}, 5, "Tamu", 3, 1},
       {"08 leaves the 8", {"08\n", "Tamu\n", "later\n"}, 0, "Tamu", 8, 1},
       {"trailing blanks are harmless", {"5   \n", "Tamu\n", "3\n"}, 5, "Tamu", 3, 0},
-      {"a bad number fails the hours at once", {"5abc\n", "Tamu\n", "3\n"}, 5, "Tamu",
-       std::nullopt, 1},
-      {"a failed number still lets the name be read", {"x\n", "Tamu\n", "3\n"},
-       std::nullopt, "Tamu", std::nullopt, 1},
+      {"a bad number fails the hours at once",
+       {"5abc\n", "Tamu\n", "3\n"},
+       5,
+       "Tamu",
+       std::nullopt,
+       1},
+      {"a failed number still lets the name be read",
+       {"x\n", "Tamu\n", "3\n"},
+       std::nullopt,
+       "Tamu",
+       std::nullopt,
+       1},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -262,8 +276,8 @@ TEST(dialogue_readers, divide_typed_lines_between_the_answers) {
 TEST(line_source, hands_out_one_line_a_fetch_from_a_chunk_of_several) {
   ScriptedInput raw{"5\nTamu\n3\n", "Ta", "mu\n", std::string(600, 'x') + "\n"};
   warnet::LineSource lines(raw);
-  const std::string expected[] = {"5\n", "Tamu\n", "3\n", "Ta", "mu\n",
-                                  std::string(512, 'x'), std::string(88, 'x') + "\n"};
+  const std::string expected[] = {
+      "5\n", "Tamu\n", "3\n", "Ta", "mu\n", std::string(512, 'x'), std::string(88, 'x') + "\n"};
   char buffer[warnet::kFillSize];
   for (const std::string& line : expected) {
     const std::ptrdiff_t got = lines.fetch(buffer, sizeof buffer);

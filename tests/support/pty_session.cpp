@@ -61,8 +61,7 @@ int drainInput(char* buffer, std::size_t size) {
 }
 
 // The forked supervisor, session leader of the new terminal.
-[[noreturn]] void supervise(int reportFd, const PtyOptions& options, char** argv,
-                            char** envp) {
+[[noreturn]] void supervise(int reportFd, const PtyOptions& options, char** argv, char** envp) {
   StartReport start{};
   ::tcgetattr(STDIN_FILENO, &start.before);
   // The terminal's Ctrl+C must reach the program alone.

@@ -22,8 +22,8 @@ using namespace std::chrono_literals;
 
 struct PtyOptions {
   std::vector<std::string> environment{"TERM=xterm"};  // NAME=VALUE, added
-  std::string standardInputFrom;   // a path; empty: the terminal
-  std::string standardOutputTo;    // a path; empty: the terminal
+  std::string standardInputFrom;                       // a path; empty: the terminal
+  std::string standardOutputTo;                        // a path; empty: the terminal
 };
 
 struct PtyEnding {

@@ -1,14 +1,13 @@
 #include "tmux_session.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <cstdlib>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -43,8 +42,7 @@ std::optional<std::string> capture(std::vector<std::string> argv, bool printed =
   }
   pointers.push_back(nullptr);
   pid_t pid = -1;
-  const int failed =
-      ::posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+  const int failed = ::posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   std::string output;
@@ -79,11 +77,13 @@ TmuxSession::TmuxSession() {
                               singleQuoted(programPath()) + "; echo $? > " +
                               singleQuoted(folder_ + "/status") + "; stty -g > " +
                               singleQuoted(folder_ + "/after");
-  started_ = capture({"tmux", "-S", socket_, "-f", "/dev/null", "new-session", "-d", "-x",
-                      "80", "-y", "24", "-s", "bill", "sh", "-c", wrapper, ";",
-                      "set-option", "-t", "bill", "remain-on-exit", "on"},
-                      false)
-                 .has_value();
+  started_ =
+      capture(
+          {"tmux", "-S",         socket_, "-f",   "/dev/null",      "new-session", "-d", "-x",
+           "80",   "-y",         "24",    "-s",   "bill",           "sh",          "-c", wrapper,
+           ";",    "set-option", "-t",    "bill", "remain-on-exit", "on"},
+          false)
+          .has_value();
 }
 
 TmuxSession::~TmuxSession() {
