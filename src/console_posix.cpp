@@ -80,10 +80,10 @@ termios gSavedMode{};
 constexpr std::array kEndingSignals = {SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void restoreModeAndDie(int signal) {
-  ::tcsetattr(gRawFd, TCSANOW, &gSavedMode);
+  static_cast<void>(::tcsetattr(gRawFd, TCSANOW, &gSavedMode));
   // The handler was reset on entry, so this ends the process by the same
   // signal once the handler returns.
-  ::raise(signal);
+  static_cast<void>(::raise(signal));
 }
 
 // Installs the restoring handler for the ending signals the program has not

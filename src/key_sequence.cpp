@@ -6,21 +6,33 @@ namespace {
 
 constexpr unsigned char kEscape = 0x1b;
 
+// UTF-8: the first byte tells the length, the others are 10xxxxxx.
+constexpr unsigned char kTwoByteLead = 0xc0;
+constexpr unsigned char kThreeByteLead = 0xe0;
+constexpr unsigned char kFourByteLead = 0xf0;
+constexpr unsigned char kLastLead = 0xf7;
+constexpr unsigned char kContinuationMask = 0xc0;
+constexpr unsigned char kContinuationBits = 0x80;
+
+// ECMA-48: a control sequence ends at its first byte in this range.
+constexpr unsigned char kFirstFinalByte = 0x40;
+constexpr unsigned char kLastFinalByte = 0x7e;
+
 // Bytes a UTF-8 character takes, from its first byte.
 std::size_t utf8Length(unsigned char first) {
-  if (first >= 0xf0 && first <= 0xf7) {
-    return 4;
+  if (first >= kFourByteLead) {
+    return first <= kLastLead ? 4 : 1;
   }
-  if (first >= 0xe0) {
-    return first <= 0xef ? 3 : 1;
+  if (first >= kThreeByteLead) {
+    return 3;
   }
-  return first >= 0xc0 ? 2 : 1;
+  return first >= kTwoByteLead ? 2 : 1;
 }
 
 bool isWholeCharacter(std::span<const unsigned char> bytes) {
   const std::size_t length = utf8Length(bytes[0]);
   for (std::size_t i = 1; i < bytes.size() && i < length; ++i) {
-    if ((bytes[i] & 0xc0) != 0x80) {
+    if ((bytes[i] & kContinuationMask) != kContinuationBits) {
       return true;  // a broken character ends where it breaks
     }
   }
@@ -35,7 +47,7 @@ bool isWholeControlSequence(std::span<const unsigned char> bytes) {
     ++next;
   }
   for (; next < bytes.size(); ++next) {
-    if (bytes[next] >= 0x40 && bytes[next] <= 0x7e) {
+    if (bytes[next] >= kFirstFinalByte && bytes[next] <= kLastFinalByte) {
       return true;
     }
   }
@@ -45,6 +57,10 @@ bool isWholeControlSequence(std::span<const unsigned char> bytes) {
 }  // namespace
 
 bool isWholeKey(std::span<const unsigned char> bytes) {
+  // Alt sends ESC before the key it modifies, even before another ESC.
+  while (bytes.size() >= 2 && bytes[0] == kEscape && bytes[1] != '[' && bytes[1] != 'O') {
+    bytes = bytes.subspan(1);
+  }
   if (bytes.empty()) {
     return false;
   }
@@ -54,14 +70,10 @@ bool isWholeKey(std::span<const unsigned char> bytes) {
   if (bytes.size() == 1) {
     return false;  // Escape alone, or the start of a longer key
   }
-  switch (bytes[1]) {
-    case '[':
-      return isWholeControlSequence(bytes);
-    case 'O':  // ESC O P: F1 and keypad keys in application mode
-      return bytes.size() >= 3;
-    default:  // Alt with a key: ESC followed by that key
-      return isWholeKey(bytes.subspan(1));
+  if (bytes[1] == '[') {
+    return isWholeControlSequence(bytes);
   }
+  return bytes.size() >= 3;  // ESC O P: F1 and keypad keys in application mode
 }
 
 }  // namespace warnet

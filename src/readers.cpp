@@ -11,26 +11,32 @@ bool isWhiteSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// Letters stand for the hexadecimal digits from ten up.
+constexpr int kValueOfDigitA = 10;
+
 // The value of `c` as a digit of `radix`, or -1.
-int digitValue(int c, unsigned radix) {
+int digitValue(int c, NumberReader::Radix radix) {
   int value = -1;
   if (c >= '0' && c <= '9') {
     value = c - '0';
   } else if (c >= 'a' && c <= 'f') {
-    value = c - 'a' + 10;
+    value = c - 'a' + kValueOfDigitA;
   } else if (c >= 'A' && c <= 'F') {
-    value = c - 'A' + 10;
+    value = c - 'A' + kValueOfDigitA;
   }
-  return value >= 0 && static_cast<unsigned>(value) < radix ? value : -1;
+  return value >= 0 && value < static_cast<int>(radix) ? value : -1;
 }
 
 }  // namespace
 
 int InputBuffer::peek() {
   if (position_ == size_) {
-    const int status = refill();
-    if (status != 0) {
-      return status;
+    if (ended_ != 0) {
+      return ended_;
+    }
+    ended_ = refill();
+    if (ended_ != 0) {
+      return ended_;
     }
   }
   return bytes_[position_];
@@ -59,40 +65,58 @@ bool NumberReader::readNumber(std::int32_t& value) {
     return false;
   }
   output_.flush();
-  int c = skipWhiteSpace();
-  const bool negative = c == '-';
-  if (c == '+' || c == '-') {
-    buffer_.take();
-    c = buffer_.peek();
-  }
-  if (digitValue(c, 10) < 0) {
+  buffer_.startAnswer();
+  const bool negative = takeSign();
+  const std::optional<Radix> radix = takeRadixPrefix();
+  if (!radix) {
     return fail();
   }
-  unsigned radix = 10;
-  if (c == '0') {
-    buffer_.take();
-    c = buffer_.peek();
-    if (c == 'x' || c == 'X') {
-      buffer_.take();
-      c = buffer_.peek();
-      if (digitValue(c, 16) < 0) {
-        return fail();
-      }
-      radix = 16;
-    } else {
-      radix = 8;
-    }
-  }
-  // Unsigned arithmetic wraps by definition, which is the modulo 2^32 the
-  // answer is taken in.
-  std::uint32_t magnitude = 0;
-  for (int digit = digitValue(c, radix); digit >= 0; digit = digitValue(c, radix)) {
-    magnitude = magnitude * radix + static_cast<std::uint32_t>(digit);
-    buffer_.take();
-    c = buffer_.peek();
-  }
+  const std::uint32_t magnitude = takeDigits(*radix);
   value = static_cast<std::int32_t>(negative ? 0U - magnitude : magnitude);
   return true;
+}
+
+// A sign must stand right before the digits: "- 5" and "--5" then fail.
+bool NumberReader::takeSign() {
+  const int c = skipWhiteSpace();
+  if (c == '+' || c == '-') {
+    buffer_.take();
+  }
+  return c == '-';
+}
+
+// As in an integer constant: 0x or 0X hexadecimal, a leading 0 octal, any
+// other digit decimal. A 0 followed by anything else is a whole octal 0.
+std::optional<NumberReader::Radix> NumberReader::takeRadixPrefix() {
+  const int first = buffer_.peek();
+  if (digitValue(first, Radix::decimal) < 0) {
+    return std::nullopt;
+  }
+  if (first != '0') {
+    return Radix::decimal;
+  }
+  buffer_.take();
+  const int second = buffer_.peek();
+  if (second != 'x' && second != 'X') {
+    return Radix::octal;
+  }
+  buffer_.take();
+  if (digitValue(buffer_.peek(), Radix::hexadecimal) < 0) {
+    return std::nullopt;
+  }
+  return Radix::hexadecimal;
+}
+
+// Unsigned arithmetic wraps by definition, which is the modulo 2^32 the
+// answer is taken in.
+std::uint32_t NumberReader::takeDigits(Radix radix) {
+  std::uint32_t magnitude = 0;
+  for (int digit = digitValue(buffer_.peek(), radix); digit >= 0;
+       digit = digitValue(buffer_.peek(), radix)) {
+    magnitude = magnitude * static_cast<std::uint32_t>(radix) + static_cast<std::uint32_t>(digit);
+    buffer_.take();
+  }
+  return magnitude;
 }
 
 // Passes over blank lines too, fetching the next line without a new prompt.
@@ -114,6 +138,7 @@ bool LineReader::readLine(std::span<char> storage) {
   if (storage.empty()) {
     return false;
   }
+  buffer_.startAnswer();
   const std::size_t room = storage.size() - 1;
   std::size_t kept = 0;
   bool anyCharacter = false;

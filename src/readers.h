@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "input_source.h"
@@ -41,9 +42,13 @@ class InputBuffer {
   explicit InputBuffer(InputSource& source) : source_(source) {}
 
   // The next byte (0 to 255) without taking it, fetching when the buffer is
-  // exhausted; kEnd or kFailure when there is nothing more to read.
+  // exhausted; kEnd or kFailure when there is nothing more to read. Once the
+  // input has ended, looking again does not fetch again until the next
+  // answer: on a terminal that would wait for another line.
   int peek();
   void take() { ++position_; }
+  // Starts a new answer, which may fetch again after an earlier end.
+  void startAnswer() { ended_ = 0; }
 
  private:
   int refill();
@@ -52,6 +57,7 @@ class InputBuffer {
   unsigned char bytes_[kFillSize] = {};
   std::size_t position_ = 0;
   std::size_t size_ = 0;
+  int ended_ = 0;  // kEnd or kFailure once the input has run out
 };
 
 class NumberReader {
@@ -66,7 +72,12 @@ class NumberReader {
 
   bool failed() const { return failed_; }
 
+  enum class Radix : std::uint8_t { octal = 8, decimal = 10, hexadecimal = 16 };
+
  private:
+  bool takeSign();
+  std::optional<Radix> takeRadixPrefix();
+  std::uint32_t takeDigits(Radix radix);
   int skipWhiteSpace();
   bool fail();
 

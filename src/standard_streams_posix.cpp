@@ -10,7 +10,7 @@
 
 namespace warnet {
 
-void prepareStandardStreams() { std::signal(SIGPIPE, SIG_IGN); }
+void prepareStandardStreams() { static_cast<void>(std::signal(SIGPIPE, SIG_IGN)); }
 
 bool standardOutputIsCharacterDevice() {
   struct stat status {};

@@ -155,6 +155,20 @@ TEST(number_reader, fetches_across_blank_lines_and_long_lines) {
   }
 }
 
+TEST(number_reader, fetches_the_end_of_input_once_an_answer) {
+  const std::pair<const char*, int> cases[] = {
+      {"", 1}, {"   ", 2}, {"-", 2}, {"0", 2}, {"0x", 2}, {"12", 2},
+  };
+  for (const auto& [typed, fetches] : cases) {
+    SCOPED_TRACE(typed);
+    ScriptedInput input{typed};
+    RecordingOutput output;
+    warnet::NumberReader reader(input, output);
+    readOne(reader);
+    EXPECT_EQ(input.fetches(), fetches) << "fetched again after the end";
+  }
+}
+
 struct LineCase {
   const char* what;
   ScriptedInput input;
