@@ -31,15 +31,6 @@ struct EndReport {
   char leftover[64];
 };
 
-std::vector<char*> pointersTo(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) {
-    pointers.push_back(s.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 void redirect(const std::string& path, int fd, int flags) {
   if (!path.empty()) {
     const int opened = ::open(path.c_str(), flags, 0600);

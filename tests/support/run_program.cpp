@@ -51,15 +51,6 @@ class TempFile {
   int fd_ = -1;
 };
 
-std::vector<char*> pointersTo(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) {
-    pointers.push_back(s.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
   std::vector<std::string> all;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -125,6 +116,15 @@ void waitWithLimit(pid_t pid, std::chrono::milliseconds limit, RunResult& result
 }  // namespace
 
 std::string programPath() { return BIAYA_WARNET_PATH; }
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) {
+    pointers.push_back(s.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
 
 bool writeAll(int fd, const std::string& data) {
   std::size_t done = 0;

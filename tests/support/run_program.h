@@ -40,6 +40,9 @@ std::string programPath();
 
 RunResult runProgram(const RunOptions& options);
 
+// A null-terminated array of pointers into `strings`, for execve.
+std::vector<char*> pointersTo(std::vector<std::string>& strings);
+
 // Writes all of `data` to `fd`; gives false if the reader went away.
 bool writeAll(int fd, const std::string& data);
 
