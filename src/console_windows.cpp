@@ -1,0 +1,141 @@
+// The console on Windows: the console itself, opened as CONOUT$ and CONIN$,
+// rather than the standard handles, so the screen is cleared and the key is
+// read on the operator's console even when standard input or output is
+// redirected. Without a console both operations do nothing.
+//
+// Clear screen: every cell of the active screen buffer becomes a blank in the
+// text attributes in force when the program started, and the cursor goes to
+// the top-left cell.
+//
+// Key wait: the console input without line input, echo or processed input
+// (so Ctrl+C is a plain key), until a key that gives a character or is an
+// extended key is pressed; key releases, mouse, focus, menu and window-size
+// events, and the modifier, lock and Windows keys alone are passed over. The
+// saved mode is restored afterwards, also when the wait is ended by Ctrl+Break
+// or by closing the console.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include "console.h"
+
+namespace warnet::console {
+
+namespace {
+
+class ConsoleHandle {
+ public:
+  explicit ConsoleHandle(const char* name)
+      : handle_(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ConsoleHandle(const ConsoleHandle&) = delete;
+  ConsoleHandle& operator=(const ConsoleHandle&) = delete;
+  ~ConsoleHandle() {
+    if (valid()) {
+      CloseHandle(handle_);
+    }
+  }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+WORD attributesNow() {
+  const ConsoleHandle screen("CONOUT$");
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!screen.valid() || GetConsoleScreenBufferInfo(screen.get(), &info) == 0) {
+    return FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+  }
+  return info.wAttributes;
+}
+
+// Read before main() runs, so nothing the program does can change them.
+const WORD gStartupAttributes = attributesNow();
+
+// What a Ctrl+Break or a closing console during the key wait must undo.
+HANDLE gWaitingInput = INVALID_HANDLE_VALUE;
+DWORD gSavedMode = 0;
+
+BOOL WINAPI restoreModeFirst(DWORD /*event*/) {
+  SetConsoleMode(gWaitingInput, gSavedMode);
+  return FALSE;  // then the usual handling ends the process
+}
+
+bool endsTheWait(const KEY_EVENT_RECORD& key) {
+  if (key.bKeyDown == 0) {
+    return false;
+  }
+  switch (key.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+      return false;
+    default:
+      return true;  // a character, or an extended key such as an arrow
+  }
+}
+
+int readKey(HANDLE input) {
+  for (;;) {
+    INPUT_RECORD event{};
+    DWORD got = 0;
+    if (ReadConsoleInputA(input, &event, 1, &got) == 0 || got == 0) {
+      return -1;
+    }
+    if (event.EventType == KEY_EVENT && endsTheWait(event.Event.KeyEvent)) {
+      const auto character = static_cast<unsigned char>(event.Event.KeyEvent.uChar.AsciiChar);
+      return character != 0 ? character : event.Event.KeyEvent.wVirtualKeyCode;
+    }
+  }
+}
+
+}  // namespace
+
+void clearScreen() {
+  const ConsoleHandle screen("CONOUT$");
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!screen.valid() || GetConsoleScreenBufferInfo(screen.get(), &info) == 0) {
+    return;
+  }
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  const COORD topLeft{0, 0};
+  DWORD done = 0;
+  FillConsoleOutputCharacterA(screen.get(), ' ', cells, topLeft, &done);
+  FillConsoleOutputAttribute(screen.get(), gStartupAttributes, cells, topLeft, &done);
+  SetConsoleCursorPosition(screen.get(), topLeft);
+}
+
+int waitForKey() {
+  const ConsoleHandle input("CONIN$");
+  DWORD saved = 0;
+  if (!input.valid() || GetConsoleMode(input.get(), &saved) == 0) {
+    return -1;
+  }
+  gWaitingInput = input.get();
+  gSavedMode = saved;
+  SetConsoleCtrlHandler(restoreModeFirst, TRUE);
+  const DWORD raw =
+      saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+  int key = -1;
+  if (SetConsoleMode(input.get(), raw) != 0) {
+    key = readKey(input.get());
+  }
+  SetConsoleMode(input.get(), saved);
+  SetConsoleCtrlHandler(restoreModeFirst, FALSE);
+  return key;
+}
+
+}  // namespace warnet::console

@@ -1,0 +1,21 @@
+# Tests of the Windows build, run under Wine: the unit tests (above) and
+# end-to-end tests of biaya-warnet.exe through pipes and files and in a
+# console that tmux shows. Included from tests/CMakeLists.txt.
+set(windows_tests ${CMAKE_CURRENT_SOURCE_DIR}/windows)
+
+add_test(NAME wine.prepare_prefix COMMAND sh ${windows_tests}/wine-prefix.sh start ${wine_prefix})
+add_test(NAME wine.stop_server COMMAND sh ${windows_tests}/wine-prefix.sh stop ${wine_prefix})
+set_tests_properties(wine.prepare_prefix PROPERTIES FIXTURES_SETUP wine)
+set_tests_properties(wine.stop_server PROPERTIES FIXTURES_CLEANUP wine)
+
+add_test(NAME windows.bill_from_redirected_answers
+  COMMAND bash ${windows_tests}/pipe_test.sh $<TARGET_FILE:biaya-warnet>)
+add_test(NAME windows.console_screen
+  COMMAND bash ${windows_tests}/console_test.sh $<TARGET_FILE:biaya-warnet>)
+set_tests_properties(windows.bill_from_redirected_answers windows.console_screen
+  PROPERTIES LABELS end_to_end SKIP_RETURN_CODE 77)
+
+get_property(all_tests DIRECTORY PROPERTY TESTS)
+list(REMOVE_ITEM all_tests wine.prepare_prefix wine.stop_server)
+set_tests_properties(${all_tests} PROPERTIES
+  FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" TIMEOUT 600)
