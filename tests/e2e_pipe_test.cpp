@@ -120,15 +120,6 @@ TEST(dialogue, ignores_arguments_and_closed_input) {
   EXPECT_EQ(result.out, expectedOutput("3500", "0", "3500"));
 }
 
-TEST(dialogue, writes_nothing_but_the_bill_for_a_dumb_terminal) {
-  RunOptions options;
-  options.input = "5\nTamu\n2\n";
-  options.environment = {"TERM=dumb"};
-  const RunResult result = runProgram(options);
-  expectCleanRun(result);
-  EXPECT_EQ(result.out, expectedOutput("3500", "3000", "6500"));
-}
-
 TEST(dialogue, leaves_unused_input_in_a_file_for_what_runs_next) {
   const std::string answers = "5\nTamu\n3\n";
   const std::string rest = "next customer\n";

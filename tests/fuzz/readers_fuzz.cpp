@@ -234,6 +234,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(hours == oracleNumber(numberView.seen, at), "the hours are not the rule's");
   }
   checkName(name.get(), nameView, named, failAtEnd);
+  // The dialogue bills 0 hours for an answer that could not be read; every
+  // value read is a possible hours answer, so bill both.
+  checkBill(computer.value_or(0));
   checkBill(hours.value_or(0));
   return 0;
 }
