@@ -70,6 +70,7 @@ TEST(terminal, shows_each_prompt_before_its_answer_then_the_bill_on_a_cleared_sc
   PtySession session;
   START_OR_SKIP(session);
   answer(session, "5", "Tamu 7", "3");
+  ASSERT_TRUE(session.waitForOutput(billLines("3500", "6000", "9500"))) << session.shown();
   ASSERT_TRUE(session.waitForMode(isRaw)) << "the key wait did not go raw";
   // Everything the terminal was sent, the echo of the typed answers included.
   EXPECT_EQ(session.shown(), kBanner + kComputerPrompt + "5\r\n" + kUserPrompt + "Tamu 7\r\n" +
@@ -99,10 +100,13 @@ TEST(terminal, any_key_ends_the_wait_whole) {
     PtySession session;
     START_OR_SKIP(session);
     answer(session, "1", "A", "2");
+    const std::string bill = billLines("3500", "3000", "6500");
+    ASSERT_TRUE(session.waitForOutput(bill));
     ASSERT_TRUE(session.waitForMode(isRaw));
     session.type(key);
     expectEndedNormally(session.waitForEnd(), session);
-    EXPECT_EQ(session.shown().find("^"), std::string::npos) << "the key was echoed";
+    session.collectShown(100ms);  // an echo would be on its way by now
+    EXPECT_TRUE(session.shown().ends_with(bill)) << "the key was echoed";
   }
 }
 
@@ -115,7 +119,7 @@ TEST(terminal, keys_typed_ahead_count_and_only_one_is_taken) {
   EXPECT_EQ(ending->exitStatus, 0);
   EXPECT_TRUE(warnet_test::sameMode(ending->modeAfter, session.modeBefore()));
   EXPECT_EQ(ending->leftover, "z");
-  EXPECT_NE(session.shown().find(kClear + billLines("3500", "6000", "9500")), std::string::npos);
+  EXPECT_TRUE(session.waitForOutput(kClear + billLines("3500", "6000", "9500")));
 }
 
 TEST(terminal, end_of_input_at_a_question_still_shows_the_bill_and_waits) {
@@ -169,10 +173,10 @@ TEST(terminal, a_dumb_terminal_is_sent_no_escape_sequence) {
   PtySession session(options);
   START_OR_SKIP(session);
   answer(session, "5", "Tamu", "3");
+  ASSERT_TRUE(session.waitForOutput("3\r\n" + billLines("3500", "6000", "9500")));
   ASSERT_TRUE(session.waitForMode(isRaw));
   session.type("x");
   expectEndedNormally(session.waitForEnd(), session);
-  EXPECT_NE(session.shown().find("3\r\n" + billLines("3500", "6000", "9500")), std::string::npos);
   EXPECT_EQ(session.shown().find('\x1b'), std::string::npos);
 }
 
@@ -187,6 +191,7 @@ TEST(terminal, is_cleared_and_read_even_when_the_answers_and_the_bill_are_redire
   {
     PtySession session(options);
     START_OR_SKIP(session);
+    ASSERT_TRUE(session.waitForOutput(kClear));
     ASSERT_TRUE(session.waitForMode(isRaw));
     EXPECT_EQ(session.shown(), kClear);
     session.type("k");

@@ -49,6 +49,8 @@ class PtySession {
   void type(std::string_view keys);
   // Waits until the program has shown `text`, at most `limit`.
   bool waitForOutput(std::string_view text, std::chrono::milliseconds limit = 10s);
+  // Takes in whatever the terminal shows within `wait`.
+  void collectShown(std::chrono::milliseconds wait) { readShown(wait); }
   // Everything the program has shown so far, escape sequences included.
   const std::string& shown() const { return shown_; }
   // The terminal's mode now, as the program has set it.
