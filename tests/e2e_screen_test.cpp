@@ -30,13 +30,15 @@ TEST_P(operator_screen, shows_the_bill_alone_at_the_top_until_a_key_is_pressed) 
   session.sendKeys("3", true);
   session.sendKeys("Enter");
   ASSERT_TRUE(session.waitForScreenText("Total yang harus dibayar: Rp.9500"));
+  // The two empty lines below the total come last: the cursor tells they are done.
+  EXPECT_TRUE(session.waitForPane("#{cursor_x},#{cursor_y}", "0,5"))
+      << "cursor at " << session.paneFormat("#{cursor_x},#{cursor_y}");
 
   std::vector<std::string> expected(24);
   expected[0] = expandTabs("1 Jam Pertama  \t\t  Rp.3500");
   expected[1] = expandTabs("Jam Berikutnya \t\t  Rp.6000");
   expected[2] = "Total yang harus dibayar: Rp.9500";
   EXPECT_EQ(session.screen(), expected);
-  EXPECT_EQ(session.paneFormat("#{cursor_x},#{cursor_y}"), "0,5");
   EXPECT_EQ(session.paneFormat("#{history_size}"), "0") << "the scrollback was kept";
 
   EXPECT_FALSE(session.waitForProgramEnd(300ms)) << "ended without a key";

@@ -144,15 +144,20 @@ std::string TmuxSession::paneFormat(const std::string& format) {
   return filled;
 }
 
-bool TmuxSession::waitForProgramEnd(std::chrono::milliseconds limit) {
+bool TmuxSession::waitForPane(const std::string& format, const std::string& expected,
+                              std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (paneFormat("#{pane_dead}") != "1") {
+  while (paneFormat(format) != expected) {
     if (std::chrono::steady_clock::now() > deadline) {
       return false;
     }
     std::this_thread::sleep_for(10ms);
   }
   return true;
+}
+
+bool TmuxSession::waitForProgramEnd(std::chrono::milliseconds limit) {
+  return waitForPane("#{pane_dead}", "1", limit);
 }
 
 std::string TmuxSession::recorded(const char* name) const {

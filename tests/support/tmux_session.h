@@ -30,6 +30,9 @@ class TmuxSession {
   bool waitForScreenText(const std::string& text, std::chrono::milliseconds limit = 10s);
   // A tmux format such as "#{cursor_x},#{cursor_y}", filled in for the pane.
   std::string paneFormat(const std::string& format);
+  // Waits until `format` fills in as `expected`, at most `limit`.
+  bool waitForPane(const std::string& format, const std::string& expected,
+                   std::chrono::milliseconds limit = 10s);
   bool waitForProgramEnd(std::chrono::milliseconds limit = 10s);
 
   // What the wrapper recorded once the program ended.
