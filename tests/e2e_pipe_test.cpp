@@ -1,11 +1,7 @@
 // The built program run the way a script or a redirection runs it: answers
 // from a pipe or a file, the bill to a file, no terminal at all.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <ostream>
 #include <string>
 
@@ -122,29 +118,12 @@ TEST(dialogue, ignores_arguments_and_closed_input) {
 
 TEST(dialogue, leaves_unused_input_in_a_file_for_what_runs_next) {
   const std::string answers = "5\nTamu\n3\n";
-  const std::string rest = "next customer\n";
-  char path[] = "/tmp/biaya-warnet-rest-XXXXXX";
-  const int fd = ::mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ::unlink(path);
-  ASSERT_TRUE(warnet_test::writeAll(fd, answers + rest));
-  ::lseek(fd, 0, SEEK_SET);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::setsid();
-    ::dup2(fd, STDIN_FILENO);
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devnull, STDOUT_FILENO);
-    const std::string program = warnet_test::programPath();
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), static_cast<off_t>(answers.size()));
-  ::close(fd);
+  RunOptions options;
+  options.input = answers + "next customer\n";
+  options.inputKind = InputKind::file;
+  const RunResult result = runProgram(options);
+  expectCleanRun(result);
+  EXPECT_EQ(result.inputOffsetAfter, static_cast<long>(answers.size()));
 }
 
 class unwritable_output : public testing::TestWithParam<OutputKind> {};

@@ -1,17 +1,14 @@
 // The built program on a pseudo-terminal: what the operator's terminal is
 // sent, the key wait, the terminal's mode afterwards, interrupts and fatal
 // signals.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/pty_session.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -181,28 +178,19 @@ TEST(terminal, a_dumb_terminal_is_sent_no_escape_sequence) {
 }
 
 TEST(terminal, is_cleared_and_read_even_when_the_answers_and_the_bill_are_redirected) {
-  char path[] = "/tmp/biaya-warnet-bill-XXXXXX";
-  const int fd = ::mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
+  const warnet_test::TempFile bill;
   PtyOptions options;
   options.standardInputFrom = "/dev/null";
-  options.standardOutputTo = path;
-  {
-    PtySession session(options);
-    START_OR_SKIP(session);
-    ASSERT_TRUE(session.waitForOutput(kClear));
-    ASSERT_TRUE(session.waitForMode(isRaw));
-    EXPECT_EQ(session.shown(), kClear);
-    session.type("k");
-    expectEndedNormally(session.waitForEnd(), session);
-  }
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bill;
-  bill << file.rdbuf();
-  ::unlink(path);
-  EXPECT_NE(bill.str().find("Total yang harus dibayar: Rp.3500\n\n\n"), std::string::npos)
-      << bill.str();
+  options.standardOutputTo = bill.path();
+  PtySession session(options);
+  START_OR_SKIP(session);
+  ASSERT_TRUE(session.waitForOutput(kClear));
+  ASSERT_TRUE(session.waitForMode(isRaw));
+  EXPECT_EQ(session.shown(), kClear);
+  session.type("k");
+  expectEndedNormally(session.waitForEnd(), session);
+  EXPECT_NE(bill.contents().find("Total yang harus dibayar: Rp.3500\n\n\n"), std::string::npos)
+      << bill.contents();
 }
 
 }  // namespace

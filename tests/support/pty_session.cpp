@@ -11,9 +11,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "poll.h"
 #include "run_program.h"
-
-extern char** environ;
 
 namespace warnet_test {
 
@@ -89,13 +88,7 @@ bool readReport(int fd, void* report, std::size_t size, std::chrono::millisecond
 
 PtySession::PtySession(const PtyOptions& options) {
   std::vector<std::string> args{programPath()};
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "TERM=", 5) != 0) {
-      env.emplace_back(*entry);
-    }
-  }
-  env.insert(env.end(), options.environment.begin(), options.environment.end());
+  std::vector<std::string> env = environmentWith(options.environment);
   std::vector<char*> argv = pointersTo(args);
   std::vector<char*> envp = pointersTo(env);
 
@@ -154,14 +147,8 @@ void PtySession::readShown(std::chrono::milliseconds wait) {
 }
 
 bool PtySession::waitForOutput(std::string_view text, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (shown_.find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    readShown(10ms);
-  }
-  return true;
+  return pollUntil([&] { return shown_.find(text) != std::string::npos; }, limit,
+                   [&] { readShown(10ms); });
 }
 
 termios PtySession::currentMode() const {
@@ -172,15 +159,12 @@ termios PtySession::currentMode() const {
 
 std::optional<PtyEnding> PtySession::waitForEnd(std::chrono::milliseconds limit) {
   EndReport end{};
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
+  const auto reported = [&] {
     readShown(0ms);  // keep the terminal's output from filling up
-    if (readReport(reports_, &end, sizeof end, 10ms)) {
-      break;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      return std::nullopt;
-    }
+    return readReport(reports_, &end, sizeof end, 10ms);
+  };
+  if (!pollUntil(reported, limit, [] {})) {
+    return std::nullopt;
   }
   readShown(0ms);
   PtyEnding ending;

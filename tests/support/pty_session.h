@@ -16,12 +16,14 @@
 #include <string_view>
 #include <vector>
 
+#include "poll.h"
+
 namespace warnet_test {
 
 using namespace std::chrono_literals;
 
 struct PtyOptions {
-  std::vector<std::string> environment{"TERM=xterm"};  // NAME=VALUE, added
+  std::vector<std::string> environment{"TERM=xterm"};  // NAME=VALUE, over the test's own
   std::string standardInputFrom;                       // a path; empty: the terminal
   std::string standardOutputTo;                        // a path; empty: the terminal
 };
@@ -74,14 +76,7 @@ class PtySession {
 
 template <typename Test>
 bool PtySession::waitForMode(Test test, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!test(currentMode())) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    readShown(5ms);
-  }
-  return true;
+  return pollUntil([&] { return test(currentMode()); }, limit, [&] { readShown(5ms); });
 }
 
 // Whether two modes are the same in every field that a program can change.

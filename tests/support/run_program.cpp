@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,51 +15,18 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
+
+#include "poll.h"
 
 extern char** environ;
 
 namespace warnet_test {
 
+using namespace std::chrono_literals;
+
 namespace {
-
-class TempFile {
- public:
-  TempFile() {
-    const char* dir = std::getenv("TMPDIR");
-    path_ = std::string(dir != nullptr ? dir : "/tmp") + "/biaya-warnet-test-XXXXXX";
-    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-      throw std::runtime_error("cannot create a temporary file");
-    }
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    ::close(fd_);
-    ::unlink(path_.c_str());
-  }
-  int fd() const { return fd_; }
-  std::string contents() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
-
-std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
-  std::vector<std::string> all;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    all.emplace_back(*entry);
-  }
-  all.insert(all.end(), extra.begin(), extra.end());
-  return all;
-}
 
 void pipeOrThrow(int (&ends)[2]) {
   if (::pipe2(ends, O_CLOEXEC) != 0) {
@@ -91,21 +59,14 @@ struct ChildStreams {
 }
 
 void waitWithLimit(pid_t pid, std::chrono::milliseconds limit, RunResult& result) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
   rusage usage{};
-  for (;;) {
-    const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
-    if (done == pid) {
-      break;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      result.timedOut = true;
-      ::kill(pid, SIGKILL);
-      ::wait4(pid, &status, 0, &usage);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const bool ended = pollUntil([&] { return ::wait4(pid, &status, WNOHANG, &usage) == pid; }, limit,
+                               [] { std::this_thread::sleep_for(5ms); });
+  if (!ended) {
+    result.timedOut = true;
+    ::kill(pid, SIGKILL);
+    ::wait4(pid, &status, 0, &usage);
   }
   result.exited = WIFEXITED(status);
   result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
@@ -115,7 +76,44 @@ void waitWithLimit(pid_t pid, std::chrono::milliseconds limit, RunResult& result
 
 }  // namespace
 
+TempFile::TempFile() {
+  const char* dir = std::getenv("TMPDIR");
+  path_ = std::string(dir != nullptr ? dir : "/tmp") + "/biaya-warnet-test-XXXXXX";
+  fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    throw std::runtime_error("cannot create a temporary file");
+  }
+}
+
+TempFile::~TempFile() {
+  ::close(fd_);
+  ::unlink(path_.c_str());
+}
+
+std::string TempFile::contents() const {
+  std::ifstream in(path_, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
 std::string programPath() { return BIAYA_WARNET_PATH; }
+
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+  std::vector<std::string> all;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable(*entry);
+    const std::string_view name = variable.substr(0, variable.find('=') + 1);
+    const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& e) {
+      return std::string_view(e).starts_with(name);
+    });
+    if (!replaced) {
+      all.emplace_back(variable);
+    }
+  }
+  all.insert(all.end(), extra.begin(), extra.end());
+  return all;
+}
 
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
@@ -207,6 +205,9 @@ RunResult runProgram(const RunOptions& options) {
   waitWithLimit(pid, options.timeLimit, result);
   if (feeder.joinable()) {
     feeder.join();
+  }
+  if (options.inputKind == InputKind::file) {
+    result.inputOffsetAfter = ::lseek(inputFile.fd(), 0, SEEK_CUR);
   }
   result.out = outFile.contents();
   result.err = errFile.contents();

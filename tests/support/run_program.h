@@ -21,8 +21,24 @@ struct RunOptions {
   std::function<void(int fd)> feed;
   OutputKind outputKind = OutputKind::file;
   std::vector<std::string> arguments;
-  std::vector<std::string> environment;  // NAME=VALUE, added to the test's own
+  std::vector<std::string> environment;  // NAME=VALUE, over the test's own
   std::chrono::milliseconds timeLimit{20000};
+};
+
+// A temporary file, removed when done with.
+class TempFile {
+ public:
+  TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile();
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  std::string contents() const;
+
+ private:
+  std::string path_;
+  int fd_ = -1;
 };
 
 struct RunResult {
@@ -33,12 +49,18 @@ struct RunResult {
   std::string out;
   std::string err;
   long maxResidentKiB = 0;
+  // With InputKind::file: how far into the file the program left it.
+  long inputOffsetAfter = -1;
 };
 
 // The program under test, as built alongside the tests.
 std::string programPath();
 
 RunResult runProgram(const RunOptions& options);
+
+// The test's own environment with `extra` (NAME=VALUE) in place of any
+// variable of the same name.
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra);
 
 // A null-terminated array of pointers into `strings`, for execve.
 std::vector<char*> pointersTo(std::vector<std::string>& strings);

@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <thread>
 
+#include "poll.h"
 #include "run_program.h"
 
 extern char** environ;
@@ -122,18 +124,13 @@ std::vector<std::string> TmuxSession::screen() {
 }
 
 bool TmuxSession::waitForScreenText(const std::string& text, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    for (const std::string& line : screen()) {
-      if (line.find(text) != std::string::npos) {
-        return true;
-      }
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
+  const auto onScreen = [&] {
+    const std::vector<std::string> lines = screen();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    });
+  };
+  return pollUntil(onScreen, limit, [] { std::this_thread::sleep_for(10ms); });
 }
 
 std::string TmuxSession::paneFormat(const std::string& format) {
@@ -146,14 +143,8 @@ std::string TmuxSession::paneFormat(const std::string& format) {
 
 bool TmuxSession::waitForPane(const std::string& format, const std::string& expected,
                               std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (paneFormat(format) != expected) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
+  return pollUntil([&] { return paneFormat(format) == expected; }, limit,
+                   [] { std::this_thread::sleep_for(10ms); });
 }
 
 bool TmuxSession::waitForProgramEnd(std::chrono::milliseconds limit) {

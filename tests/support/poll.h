@@ -1,0 +1,23 @@
+// Waiting with a bound: every test that waits for the program polls through
+// this, so none sleeps for a fixed time and none can wait for ever.
+#pragma once
+
+#include <chrono>
+
+namespace warnet_test {
+
+// Looks at `done` until it holds, calling `pause` between looks, for at most
+// `limit`. Gives whether it held.
+template <typename Done, typename Pause>
+bool pollUntil(Done done, std::chrono::milliseconds limit, Pause pause) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    pause();
+  }
+  return true;
+}
+
+}  // namespace warnet_test
