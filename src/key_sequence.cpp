@@ -76,4 +76,8 @@ bool isWholeKey(std::span<const unsigned char> bytes) {
   return bytes.size() >= 3;  // ESC O P: F1 and keypad keys in application mode
 }
 
+bool wantsMoreOfKey(std::span<const unsigned char> bytes) {
+  return bytes.size() < kMaxKeyBytes && !isWholeKey(bytes);
+}
+
 }  // namespace warnet

@@ -14,4 +14,8 @@ inline constexpr std::size_t kMaxKeyBytes = 32;
 // Whether `bytes` so far form a whole key, or more of it is still to come.
 bool isWholeKey(std::span<const unsigned char> bytes);
 
+// Whether the key wait should read another byte of the key: it is not whole
+// yet and not as long as the longest key taken.
+bool wantsMoreOfKey(std::span<const unsigned char> bytes);
+
 }  // namespace warnet

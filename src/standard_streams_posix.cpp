@@ -1,11 +1,11 @@
-// Standard input and output on POSIX: plain read(2) and write(2) on file
-// descriptors 0 and 1, with no buffering of their own.
+// Standard input and output on POSIX: file descriptors 0 and 1, read and
+// written through posix_io.h, with no buffering of their own.
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 
+#include "posix_io.h"
 #include "standard_streams.h"
 
 namespace warnet {
@@ -18,12 +18,7 @@ bool standardOutputIsCharacterDevice() {
 }
 
 std::ptrdiff_t StandardInput::fetch(char* buffer, std::size_t capacity) {
-  for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, buffer, capacity);
-    if (got >= 0 || errno != EINTR) {
-      return got < 0 ? -1 : got;
-    }
-  }
+  return posix::readSome(STDIN_FILENO, buffer, capacity);
 }
 
 void StandardInput::giveBack(std::size_t count) {
@@ -34,17 +29,7 @@ void StandardInput::giveBack(std::size_t count) {
 }
 
 bool StandardOutputSink::write(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+  return posix::writeAll(STDOUT_FILENO, text);
 }
 
 }  // namespace warnet

@@ -4,16 +4,39 @@
 
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "support/run_program.h"
 
 namespace warnet_test {
 
-// Names for the test list, instead of raw bytes.
-void PrintTo(InputKind kind, std::ostream* out) {
-  *out << (kind == InputKind::pipe ? "pipe" : "file");
+// Names for the test list and its messages, instead of raw values.
+const char* nameOf(InputKind kind) {
+  switch (kind) {
+    case InputKind::pipe:
+      return "pipe";
+    case InputKind::file:
+      return "file";
+    default:
+      return "closed";
+  }
 }
-void PrintTo(OutputKind kind, std::ostream* out) { *out << static_cast<int>(kind); }
+const char* nameOf(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::file:
+      return "file";
+    case OutputKind::closed:
+      return "closed";
+    case OutputKind::full:
+      return "full_disk";
+    case OutputKind::pipeWithoutReader:
+      return "pipe_without_reader";
+    default:
+      return "slow_pipe";
+  }
+}
+void PrintTo(InputKind kind, std::ostream* out) { *out << nameOf(kind); }
+void PrintTo(OutputKind kind, std::ostream* out) { *out << nameOf(kind); }
 
 }  // namespace warnet_test
 
@@ -103,9 +126,8 @@ TEST_P(bill_from_redirected_answers, matches_byte_for_byte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(input, bill_from_redirected_answers,
-                         testing::Values(InputKind::pipe, InputKind::file), [](const auto& info) {
-                           return info.param == InputKind::pipe ? "pipe" : "file";
-                         });
+                         testing::Values(InputKind::pipe, InputKind::file),
+                         [](const auto& info) { return warnet_test::nameOf(info.param); });
 
 TEST(dialogue, ignores_arguments_and_closed_input) {
   RunOptions options;
@@ -138,16 +160,30 @@ TEST_P(unwritable_output, is_dropped_and_the_run_ends_normally) {
 INSTANTIATE_TEST_SUITE_P(output, unwritable_output,
                          testing::Values(OutputKind::closed, OutputKind::full,
                                          OutputKind::pipeWithoutReader),
-                         [](const auto& info) {
-                           switch (info.param) {
-                             case OutputKind::closed:
-                               return "closed";
-                             case OutputKind::full:
-                               return "full_disk";
-                             default:
-                               return "pipe_without_reader";
-                           }
-                         });
+                         [](const auto& info) { return warnet_test::nameOf(info.param); });
+
+// Another program may leave a shared pipe or terminal non-blocking.
+TEST(busy_descriptors, late_answers_on_a_non_blocking_input_are_waited_for_without_spinning) {
+  RunOptions options;
+  options.nonBlockingInput = true;
+  options.feed = [](int fd) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    warnet_test::writeAll(fd, "5\nTamu\n3\n");
+  };
+  const RunResult result = runProgram(options);
+  expectCleanRun(result);
+  EXPECT_EQ(result.out, expectedOutput("3500", "6000", "9500"));
+  EXPECT_LT(result.cpuSeconds, 0.25) << "the program spun while it waited";
+}
+
+TEST(busy_descriptors, a_full_non_blocking_output_gets_every_byte_of_the_bill) {
+  RunOptions options;
+  options.input = "5\nTamu\n3\n";
+  options.outputKind = OutputKind::slowPipe;
+  const RunResult result = runProgram(options);
+  expectCleanRun(result);
+  EXPECT_EQ(result.out, expectedOutput("3500", "6000", "9500"));
+}
 
 // Writes `size` bytes of `fill` in large pieces, then `after`.
 std::function<void(int)> hugeRun(std::size_t size, char fill, std::string before,

@@ -1,11 +1,12 @@
 // The built program on a pseudo-terminal: what the operator's terminal is
-// sent, the key wait, the terminal's mode afterwards, interrupts and fatal
-// signals.
+// sent, the key wait, the terminal's mode afterwards, interrupts, ending
+// signals and job control.
 #include <gtest/gtest.h>
 #include <termios.h>
 
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include "support/pty_session.h"
 #include "support/run_program.h"
@@ -135,6 +136,21 @@ TEST(terminal, end_of_input_at_a_question_still_shows_the_bill_and_waits) {
   expectEndedNormally(session.waitForEnd(), session);
 }
 
+TEST(terminal, end_of_input_right_after_the_digits_lets_the_next_answer_wait_for_its_line) {
+  PtySession session;
+  START_OR_SKIP(session);
+  ASSERT_TRUE(session.waitForOutput(kComputerPrompt));
+  session.type("5\x04\x04");  // 5, Ctrl+D (the 5 without a line end), Ctrl+D (the end)
+  ASSERT_TRUE(session.waitForOutput(kUserPrompt));
+  session.type("Tamu\r");
+  ASSERT_TRUE(session.waitForOutput(kHoursPrompt));
+  session.type("3\r");
+  ASSERT_TRUE(session.waitForOutput(kClear + billLines("3500", "6000", "9500"))) << session.shown();
+  ASSERT_TRUE(session.waitForMode(isRaw));
+  session.type("k");
+  expectEndedNormally(session.waitForEnd(), session);
+}
+
 TEST(terminal, ctrl_c_at_a_question_ends_the_program_without_a_bill) {
   PtySession session;
   START_OR_SKIP(session);
@@ -148,19 +164,99 @@ TEST(terminal, ctrl_c_at_a_question_ends_the_program_without_a_bill) {
   EXPECT_EQ(session.shown().find(kClear), std::string::npos);
 }
 
-TEST(terminal, a_fatal_signal_during_the_wait_restores_the_mode_first) {
-  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+// Starts a run and answers it, up to the key wait in raw mode.
+#define START_AND_REACH_THE_WAIT(session)                                                   \
+  START_OR_SKIP(session);                                                                   \
+  answer(session, "5", "Tamu", "3");                                                        \
+  ASSERT_TRUE(session.waitForOutput(billLines("3500", "6000", "9500"))) << session.shown(); \
+  ASSERT_TRUE(session.waitForMode(isRaw)) << "the key wait did not go raw"
+
+TEST(terminal, an_ending_signal_during_the_wait_restores_the_mode_then_ends_by_it) {
+  const int signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2,
+                         SIGALRM, SIGABRT, SIGSEGV, SIGVTALRM, SIGXCPU, SIGRTMIN + 2};
+  for (const int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     PtySession session;
-    START_OR_SKIP(session);
-    answer(session, "5", "Tamu", "3");
-    ASSERT_TRUE(session.waitForMode(isRaw));
+    START_AND_REACH_THE_WAIT(session);
     ::kill(session.programPid(), signal);
     const std::optional<PtyEnding> ending = session.waitForEnd();
     ASSERT_TRUE(ending.has_value());
     EXPECT_EQ(ending->signal, signal) << "did not end by the signal it was sent";
     EXPECT_TRUE(warnet_test::sameMode(ending->modeAfter, session.modeBefore()))
         << "the terminal was left raw";
+  }
+}
+
+TEST(terminal, a_signal_started_ignored_stays_ignored_during_the_wait) {
+  PtyOptions options;
+  options.ignoredSignals = {SIGHUP, SIGTERM, SIGQUIT};
+  PtySession session(options);
+  START_AND_REACH_THE_WAIT(session);
+  for (const int signal : options.ignoredSignals) {
+    ::kill(session.programPid(), signal);
+  }
+  EXPECT_FALSE(session.waitForEnd(300ms).has_value()) << "an ignored signal ended the run";
+  EXPECT_TRUE(isRaw(session.currentMode()));
+  session.type("x");
+  expectEndedNormally(session.waitForEnd(), session);
+}
+
+// While a job is stopped its shell puts the terminal back in its own mode;
+// on `fg` the program must make it raw again and wait on.
+TEST(terminal, a_stopped_wait_gives_the_terminal_back_and_goes_on_when_continued) {
+  struct StopCase {
+    const char* what;
+    int signal;
+    bool modeGivenBack;  // SIGSTOP cannot be caught, so the mode stays raw
+    std::string typedWhileStopped;
+  };
+  const StopCase cases[] = {
+      {"SIGTSTP", SIGTSTP, true, ""},
+      {"SIGTSTP, a key typed while stopped", SIGTSTP, true, "q"},
+      {"SIGSTOP", SIGSTOP, false, ""},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtySession session;
+    START_AND_REACH_THE_WAIT(session);
+    ::kill(session.programPid(), c.signal);
+    const std::optional<termios> modeWhileStopped = session.waitForStop();
+    ASSERT_TRUE(modeWhileStopped.has_value()) << "the program did not stop";
+    EXPECT_EQ(warnet_test::sameMode(*modeWhileStopped, session.modeBefore()), c.modeGivenBack);
+    session.setMode(session.modeBefore());  // what the shell does
+    session.type(c.typedWhileStopped);
+    ::kill(session.programPid(), SIGCONT);
+    if (c.typedWhileStopped.empty()) {
+      ASSERT_TRUE(session.waitForMode(isRaw)) << "the wait went on in the shell's mode";
+      EXPECT_FALSE(session.waitForEnd(300ms).has_value()) << "ended without a key";
+      session.type("q");
+    }
+    expectEndedNormally(session.waitForEnd(), session);
+  }
+}
+
+TEST(terminal, a_key_whose_bytes_arrive_apart_is_still_taken_whole) {
+  PtySession session;
+  START_AND_REACH_THE_WAIT(session);
+  for (const char byte : std::string("\x1b[")) {  // Up, over a slow link
+    session.type(std::string(1, byte));
+    std::this_thread::sleep_for(30ms);
+    ASSERT_FALSE(session.waitForEnd(0ms).has_value()) << "ended on part of the key";
+  }
+  session.type("A");
+  expectEndedNormally(session.waitForEnd(), session);
+}
+
+TEST(terminal, a_key_that_may_go_on_ends_the_wait_after_a_moment) {
+  const std::pair<const char*, std::string> keys[] = {{"Escape", "\x1b"}, {"Alt+[", "\x1b["}};
+  for (const auto& [name, key] : keys) {
+    SCOPED_TRACE(name);
+    PtySession session;
+    START_AND_REACH_THE_WAIT(session);
+    const auto typed = std::chrono::steady_clock::now();
+    session.type(key);
+    expectEndedNormally(session.waitForEnd(), session);
+    EXPECT_LT(std::chrono::steady_clock::now() - typed, 1s) << "the key wait lingered";
   }
 }
 
@@ -175,6 +271,18 @@ TEST(terminal, a_dumb_terminal_is_sent_no_escape_sequence) {
   session.type("x");
   expectEndedNormally(session.waitForEnd(), session);
   EXPECT_EQ(session.shown().find('\x1b'), std::string::npos);
+}
+
+TEST(terminal, waits_for_its_key_when_started_with_standard_input_closed) {
+  PtyOptions options;
+  options.standardInputClosed = true;
+  PtySession session(options);
+  START_OR_SKIP(session);
+  ASSERT_TRUE(session.waitForOutput(kClear + billLines("3500", "0", "3500"))) << session.shown();
+  ASSERT_TRUE(session.waitForMode(isRaw));
+  EXPECT_FALSE(session.waitForEnd(300ms).has_value()) << "ended without a key";
+  session.type("k");
+  expectEndedNormally(session.waitForEnd(), session);
 }
 
 TEST(terminal, is_cleared_and_read_even_when_the_answers_and_the_bill_are_redirected) {

@@ -38,6 +38,34 @@ TEST(key_sequence, takes_each_key_whole_and_no_more) {
   }
 }
 
+// Each class of UTF-8 lead byte at both of its ends: the length it
+// announces, and a byte that is never a lead ending the key at once.
+TEST(key_sequence, takes_as_many_bytes_as_the_lead_byte_announces) {
+  const std::pair<unsigned char, std::size_t> leads[] = {
+      {0xc2, 2}, {0xdf, 2}, {0xe0, 3}, {0xef, 3}, {0xf0, 4}, {0xf7, 4}, {0xf8, 1},
+  };
+  for (const auto& [lead, length] : leads) {
+    SCOPED_TRACE(static_cast<int>(lead));
+    std::string key(1, static_cast<char>(lead));
+    key.append(length - 1, '\x80');
+    for (std::size_t size = 1; size < length; ++size) {
+      EXPECT_FALSE(whole(key.substr(0, size))) << "cut after " << size << " bytes";
+    }
+    EXPECT_TRUE(whole(key));
+  }
+}
+
+TEST(key_sequence, cuts_a_key_that_never_ends_at_the_longest_key_taken) {
+  const std::string endless = "\x1b[" + std::string(100, '1');
+  const auto wantsMore = [&](std::size_t size) {
+    return warnet::wantsMoreOfKey(
+        std::span(reinterpret_cast<const unsigned char*>(endless.data()), size));
+  };
+  EXPECT_TRUE(wantsMore(warnet::kMaxKeyBytes - 1));
+  EXPECT_FALSE(wantsMore(warnet::kMaxKeyBytes));
+  EXPECT_FALSE(warnet::wantsMoreOfKey(std::span(reinterpret_cast<const unsigned char*>("a"), 1)));
+}
+
 TEST(key_sequence, ends_a_broken_character_where_it_breaks) {
   EXPECT_TRUE(
       whole("\xc3"

@@ -4,31 +4,33 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 
 #include "poll.h"
+#include "process.h"
 #include "run_program.h"
 
 namespace warnet_test {
 
-namespace {
+enum ReportKind { kStarted, kStopped, kEnded };
 
-struct StartReport {
+struct PtySession::Report {
+  int kind;
   pid_t program;
-  termios before;
-};
-
-struct EndReport {
   int status;
-  termios after;
+  termios mode;
   int leftoverSize;
   char leftover[64];
 };
+
+namespace {
 
 void redirect(const std::string& path, int fd, int flags) {
   if (!path.empty()) {
@@ -50,48 +52,65 @@ int drainInput(char* buffer, std::size_t size) {
   return got > 0 ? static_cast<int>(got) : 0;
 }
 
-// The forked supervisor, session leader of the new terminal.
-[[noreturn]] void supervise(int reportFd, const PtyOptions& options, char** argv, char** envp) {
-  StartReport start{};
-  ::tcgetattr(STDIN_FILENO, &start.before);
-  // The terminal's Ctrl+C must reach the program alone.
-  ::signal(SIGINT, SIG_IGN);
-  ::signal(SIGQUIT, SIG_IGN);
-  start.program = ::fork();
-  if (start.program == 0) {
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGQUIT, SIG_DFL);
-    ::close(reportFd);
-    redirect(options.standardInputFrom, STDIN_FILENO, O_RDONLY);
-    redirect(options.standardOutputTo, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
-    ::execve(argv[0], argv, envp);
-    ::_exit(127);
+// The forked program, in a process group of its own that owns the terminal,
+// as a job-control shell starts a job.
+[[noreturn]] void becomeProgram(const PtyOptions& options, char** argv, char** envp) {
+  ::setpgid(0, 0);
+  ::tcsetpgrp(STDIN_FILENO, ::getpgrp());  // SIGTTOU is still ignored here
+  cleanStart();
+  const rlimit noCore{0, 0};  // a core-dumping signal leaves no file behind
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  redirect(options.standardInputFrom, STDIN_FILENO, O_RDONLY);
+  redirect(options.standardOutputTo, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+  if (options.standardInputClosed) {
+    ::close(STDIN_FILENO);
   }
-  ::write(reportFd, &start, sizeof start);
-  EndReport end{};
-  ::waitpid(start.program, &end.status, 0);
-  ::tcgetattr(STDIN_FILENO, &end.after);
-  end.leftoverSize = drainInput(end.leftover, sizeof end.leftover);
-  ::write(reportFd, &end, sizeof end);
-  ::_exit(0);
+  for (const int signal : options.ignoredSignals) {
+    ::signal(signal, SIG_IGN);
+  }
+  ::execve(argv[0], argv, envp);
+  ::_exit(127);
 }
 
-bool readReport(int fd, void* report, std::size_t size, std::chrono::milliseconds limit) {
-  pollfd ready{fd, POLLIN, 0};
-  if (::poll(&ready, 1, static_cast<int>(limit.count())) <= 0) {
-    return false;
+// The forked supervisor, session leader of the new terminal.
+[[noreturn]] void supervise(int reportFd, const PtyOptions& options, char** argv, char** envp) {
+  // It takes the terminal back when the program is done, from the background.
+  ::signal(SIGTTOU, SIG_IGN);
+  PtySession::Report report{};
+  report.kind = kStarted;
+  ::tcgetattr(STDIN_FILENO, &report.mode);
+  report.program = ::fork();
+  if (report.program == 0) {
+    ::close(reportFd);
+    becomeProgram(options, argv, envp);
   }
-  return ::read(fd, report, size) == static_cast<ssize_t>(size);
+  const pid_t program = report.program;
+  ::setpgid(program, program);
+  ::write(reportFd, &report, sizeof report);
+  for (;;) {
+    report = {};
+    report.program = program;
+    if (::waitpid(program, &report.status, WUNTRACED) != program) {
+      ::_exit(1);
+    }
+    ::tcgetattr(STDIN_FILENO, &report.mode);
+    if (!WIFSTOPPED(report.status)) {
+      break;
+    }
+    report.kind = kStopped;
+    ::write(reportFd, &report, sizeof report);
+  }
+  ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+  report.kind = kEnded;
+  report.leftoverSize = drainInput(report.leftover, sizeof report.leftover);
+  ::write(reportFd, &report, sizeof report);
+  ::_exit(0);
 }
 
 }  // namespace
 
 PtySession::PtySession(const PtyOptions& options) {
-  std::vector<std::string> args{programPath()};
-  std::vector<std::string> env = environmentWith(options.environment);
-  std::vector<char*> argv = pointersTo(args);
-  std::vector<char*> envp = pointersTo(env);
-
+  ExecArguments exec({programPath()}, options.environment);
   int reportPipe[2];
   if (::pipe2(reportPipe, O_CLOEXEC) != 0) {
     return;
@@ -102,7 +121,7 @@ PtySession::PtySession(const PtyOptions& options) {
   supervisorPid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (supervisorPid_ == 0) {
     ::close(reportPipe[0]);
-    supervise(reportPipe[1], options, argv.data(), envp.data());
+    supervise(reportPipe[1], options, exec.argv(), exec.envp());
   }
   ::close(reportPipe[1]);
   reports_ = reportPipe[0];
@@ -110,10 +129,10 @@ PtySession::PtySession(const PtyOptions& options) {
     return;
   }
   ::fcntl(master_, F_SETFL, O_NONBLOCK);
-  StartReport start{};
-  if (readReport(reports_, &start, sizeof start, 10s)) {
+  Report start{};
+  if (waitForReport(kStarted, start, 10s)) {
     programPid_ = start.program;
-    modeBefore_ = start.before;
+    modeBefore_ = start.mode;
   }
 }
 
@@ -157,13 +176,32 @@ termios PtySession::currentMode() const {
   return mode;
 }
 
-std::optional<PtyEnding> PtySession::waitForEnd(std::chrono::milliseconds limit) {
-  EndReport end{};
-  const auto reported = [&] {
+void PtySession::setMode(const termios& mode) { ::tcsetattr(master_, TCSANOW, &mode); }
+
+// Reports come in order; one of another kind than awaited is kept for later.
+bool PtySession::waitForReport(int kind, Report& report, std::chrono::milliseconds limit) {
+  const auto arrived = [&] {
     readShown(0ms);  // keep the terminal's output from filling up
-    return readReport(reports_, &end, sizeof end, 10ms);
+    const auto kept = std::find_if(pending_.begin(), pending_.end(),
+                                   [&](const Report& r) { return r.kind == kind; });
+    if (kept != pending_.end()) {
+      report = *kept;
+      pending_.erase(kept);
+      return true;
+    }
+    pollfd ready{reports_, POLLIN, 0};
+    Report next{};
+    if (::poll(&ready, 1, 10) > 0 && ::read(reports_, &next, sizeof next) == sizeof next) {
+      pending_.push_back(next);
+    }
+    return false;
   };
-  if (!pollUntil(reported, limit, [] {})) {
+  return pollUntil(arrived, limit, [] {});
+}
+
+std::optional<PtyEnding> PtySession::waitForEnd(std::chrono::milliseconds limit) {
+  Report end{};
+  if (!waitForReport(kEnded, end, limit)) {
     return std::nullopt;
   }
   readShown(0ms);
@@ -171,9 +209,17 @@ std::optional<PtyEnding> PtySession::waitForEnd(std::chrono::milliseconds limit)
   ending.exited = WIFEXITED(end.status);
   ending.exitStatus = ending.exited ? WEXITSTATUS(end.status) : -1;
   ending.signal = WIFSIGNALED(end.status) ? WTERMSIG(end.status) : 0;
-  ending.modeAfter = end.after;
+  ending.modeAfter = end.mode;
   ending.leftover.assign(end.leftover, static_cast<std::size_t>(end.leftoverSize));
   return ending;
+}
+
+std::optional<termios> PtySession::waitForStop(std::chrono::milliseconds limit) {
+  Report stop{};
+  if (!waitForReport(kStopped, stop, limit)) {
+    return std::nullopt;
+  }
+  return stop.mode;
 }
 
 bool sameMode(const termios& a, const termios& b) {

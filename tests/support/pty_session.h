@@ -2,9 +2,11 @@
 // terminal would, and watches it from the other side: the bytes it shows,
 // the terminal's mode, how it ends and what input it leaves behind.
 //
-// A small supervisor process owns the terminal: it starts the program, waits
-// for it, and reports the terminal's mode before and after and whatever
-// input the program left unread (which the shell would otherwise get).
+// A small supervisor process owns the terminal, as a job-control shell does:
+// it starts the program as the terminal's foreground process group, waits
+// for it, and reports the terminal's mode before and after, the mode each
+// time the program stops, and whatever input the program left unread
+// (which the shell would otherwise get).
 #pragma once
 
 #include <sys/types.h>
@@ -26,6 +28,8 @@ struct PtyOptions {
   std::vector<std::string> environment{"TERM=xterm"};  // NAME=VALUE, over the test's own
   std::string standardInputFrom;                       // a path; empty: the terminal
   std::string standardOutputTo;                        // a path; empty: the terminal
+  bool standardInputClosed = false;                    // started with <&-
+  std::vector<int> ignoredSignals;                     // started ignoring these, as nohup does
 };
 
 struct PtyEnding {
@@ -57,14 +61,24 @@ class PtySession {
   const std::string& shown() const { return shown_; }
   // The terminal's mode now, as the program has set it.
   termios currentMode() const;
+  // Sets the terminal's mode from outside, as a shell does for a stopped job.
+  void setMode(const termios& mode);
   // Waits until the terminal's mode satisfies `test`, at most `limit`.
   template <typename Test>
   bool waitForMode(Test test, std::chrono::milliseconds limit = 10s);
   // Waits for the program to end, at most `limit`.
   std::optional<PtyEnding> waitForEnd(std::chrono::milliseconds limit = 10s);
+  // Waits for the program to stop (job control), at most `limit`, and gives
+  // the terminal's mode as the supervisor saw it while the program was
+  // stopped.
+  std::optional<termios> waitForStop(std::chrono::milliseconds limit = 10s);
+
+  // What the supervisor tells the test, one at a time.
+  struct Report;
 
  private:
   void readShown(std::chrono::milliseconds wait);
+  bool waitForReport(int kind, Report& report, std::chrono::milliseconds limit);
 
   int master_ = -1;
   int reports_ = -1;
@@ -72,6 +86,7 @@ class PtySession {
   pid_t programPid_ = -1;
   termios modeBefore_{};
   std::string shown_;
+  std::vector<Report> pending_;
 };
 
 template <typename Test>

@@ -20,13 +20,14 @@
 
 #include "poll.h"
 
-extern char** environ;
-
 namespace warnet_test {
 
 using namespace std::chrono_literals;
 
 namespace {
+
+// What a slow pipe is full of before the program writes; never in the bill.
+constexpr char kPipeFiller = '#';
 
 void pipeOrThrow(int (&ends)[2]) {
   if (::pipe2(ends, O_CLOEXEC) != 0) {
@@ -42,6 +43,7 @@ struct ChildStreams {
 
 // Runs in the forked child: only async-signal-safe calls from here on.
 [[noreturn]] void becomeProgram(const ChildStreams& streams, char** argv, char** envp) {
+  cleanStart();
   ::setsid();  // no controlling terminal, as under CI or cron
   if (streams.in >= 0) {
     ::dup2(streams.in, STDIN_FILENO);
@@ -58,6 +60,30 @@ struct ChildStreams {
   ::_exit(127);
 }
 
+// Fills a pipe until it takes no more, leaving its write end non-blocking.
+void fillToCapacity(int writeEnd) {
+  ::fcntl(writeEnd, F_SETFL, ::fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
+  const std::string filler(4096, kPipeFiller);
+  while (::write(writeEnd, filler.data(), filler.size()) > 0) {
+  }
+  while (::write(writeEnd, filler.data(), 1) > 0) {  // the last page may take less
+  }
+}
+
+std::string readToEnd(int fd) {
+  std::string all;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    all.append(buffer, static_cast<std::size_t>(got));
+  }
+  return all;
+}
+
+std::string withoutFiller(const std::string& read) {
+  const std::size_t first = read.find_first_not_of(kPipeFiller);
+  return first == std::string::npos ? "" : read.substr(first);
+}
+
 void waitWithLimit(pid_t pid, std::chrono::milliseconds limit, RunResult& result) {
   int status = 0;
   rusage usage{};
@@ -72,13 +98,16 @@ void waitWithLimit(pid_t pid, std::chrono::milliseconds limit, RunResult& result
   result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.maxResidentKiB = usage.ru_maxrss;
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+  };
+  result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 }  // namespace
 
 TempFile::TempFile() {
-  const char* dir = std::getenv("TMPDIR");
-  path_ = std::string(dir != nullptr ? dir : "/tmp") + "/biaya-warnet-test-XXXXXX";
+  path_ = temporaryFolder() + "/biaya-warnet-test-XXXXXX";
   fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
   if (fd_ < 0) {
     throw std::runtime_error("cannot create a temporary file");
@@ -99,53 +128,11 @@ std::string TempFile::contents() const {
 
 std::string programPath() { return BIAYA_WARNET_PATH; }
 
-std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
-  std::vector<std::string> all;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view variable(*entry);
-    const std::string_view name = variable.substr(0, variable.find('=') + 1);
-    const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& e) {
-      return std::string_view(e).starts_with(name);
-    });
-    if (!replaced) {
-      all.emplace_back(variable);
-    }
-  }
-  all.insert(all.end(), extra.begin(), extra.end());
-  return all;
-}
-
-std::vector<char*> pointersTo(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) {
-    pointers.push_back(s.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-bool writeAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t written = ::write(fd, data.data() + done, data.size() - done);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 RunResult runProgram(const RunOptions& options) {
   std::signal(SIGPIPE, SIG_IGN);  // the program may stop reading early
   std::vector<std::string> args{programPath()};
   args.insert(args.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<std::string> env = environmentWith(options.environment);
-  std::vector<char*> argv = pointersTo(args);
-  std::vector<char*> envp = pointersTo(env);
+  ExecArguments exec(args, options.environment);
 
   TempFile inputFile;
   TempFile outFile;
@@ -156,6 +143,9 @@ RunResult runProgram(const RunOptions& options) {
   if (options.inputKind == InputKind::pipe) {
     pipeOrThrow(inputPipe);
     streams.in = inputPipe[0];
+    if (options.nonBlockingInput) {
+      ::fcntl(inputPipe[0], F_SETFL, ::fcntl(inputPipe[0], F_GETFL) | O_NONBLOCK);
+    }
   } else if (options.inputKind == InputKind::file) {
     if (options.feed) {
       options.feed(inputFile.fd());
@@ -175,6 +165,10 @@ RunResult runProgram(const RunOptions& options) {
     pipeOrThrow(outputPipe);
     ::close(outputPipe[0]);
     streams.out = outputPipe[1];
+  } else if (options.outputKind == OutputKind::slowPipe) {
+    pipeOrThrow(outputPipe);
+    fillToCapacity(outputPipe[1]);
+    streams.out = outputPipe[1];
   }
 
   const pid_t pid = ::fork();
@@ -182,12 +176,21 @@ RunResult runProgram(const RunOptions& options) {
     throw std::runtime_error("cannot fork");
   }
   if (pid == 0) {
-    becomeProgram(streams, argv.data(), envp.data());
+    becomeProgram(streams, exec.argv(), exec.envp());
   }
   for (int fd : {inputPipe[0], outputPipe[1], fullDevice}) {
     if (fd >= 0) {
       ::close(fd);
     }
+  }
+  std::thread slowReader;
+  std::string throughSlowPipe;
+  if (options.outputKind == OutputKind::slowPipe) {
+    slowReader = std::thread([readEnd = outputPipe[0], &throughSlowPipe] {
+      std::this_thread::sleep_for(500ms);  // the program meets a full pipe meanwhile
+      throughSlowPipe = readToEnd(readEnd);
+      ::close(readEnd);
+    });
   }
   std::thread feeder;
   if (options.inputKind == InputKind::pipe) {
@@ -206,10 +209,14 @@ RunResult runProgram(const RunOptions& options) {
   if (feeder.joinable()) {
     feeder.join();
   }
+  if (slowReader.joinable()) {
+    slowReader.join();
+  }
   if (options.inputKind == InputKind::file) {
     result.inputOffsetAfter = ::lseek(inputFile.fd(), 0, SEEK_CUR);
   }
-  result.out = outFile.contents();
+  result.out = options.outputKind == OutputKind::slowPipe ? withoutFiller(throughSlowPipe)
+                                                          : outFile.contents();
   result.err = errFile.contents();
   return result;
 }

@@ -9,16 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "process.h"
+
 namespace warnet_test {
 
 enum class InputKind { pipe, file, closed };
-enum class OutputKind { file, closed, full, pipeWithoutReader };
+enum class OutputKind { file, closed, full, pipeWithoutReader, slowPipe };
 
 struct RunOptions {
   std::string input;
   InputKind inputKind = InputKind::pipe;
   // Writes the input instead of `input`, for inputs too large to hold.
   std::function<void(int fd)> feed;
+  // With InputKind::pipe: the program's end of the pipe is non-blocking.
+  bool nonBlockingInput = false;
+  // OutputKind::slowPipe: a non-blocking pipe, full when the program starts,
+  // whose reader only begins to empty it after a while.
   OutputKind outputKind = OutputKind::file;
   std::vector<std::string> arguments;
   std::vector<std::string> environment;  // NAME=VALUE, over the test's own
@@ -49,6 +55,7 @@ struct RunResult {
   std::string out;
   std::string err;
   long maxResidentKiB = 0;
+  double cpuSeconds = 0;
   // With InputKind::file: how far into the file the program left it.
   long inputOffsetAfter = -1;
 };
@@ -57,15 +64,5 @@ struct RunResult {
 std::string programPath();
 
 RunResult runProgram(const RunOptions& options);
-
-// The test's own environment with `extra` (NAME=VALUE) in place of any
-// variable of the same name.
-std::vector<std::string> environmentWith(const std::vector<std::string>& extra);
-
-// A null-terminated array of pointers into `strings`, for execve.
-std::vector<char*> pointersTo(std::vector<std::string>& strings);
-
-// Writes all of `data` to `fd`; gives false if the reader went away.
-bool writeAll(int fd, const std::string& data);
 
 }  // namespace warnet_test

@@ -13,9 +13,8 @@
 #include <thread>
 
 #include "poll.h"
+#include "process.h"
 #include "run_program.h"
-
-extern char** environ;
 
 namespace warnet_test {
 
@@ -38,13 +37,10 @@ std::optional<std::string> capture(std::vector<std::string> argv, bool printed =
   }
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::vector<char*> pointers;
-  for (std::string& a : argv) {
-    pointers.push_back(a.data());
-  }
-  pointers.push_back(nullptr);
+  ExecArguments exec(std::move(argv), {});
   pid_t pid = -1;
-  const int failed = ::posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+  const int failed =
+      ::posix_spawnp(&pid, exec.argv()[0], &actions, nullptr, exec.argv(), exec.envp());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   std::string output;
@@ -66,8 +62,7 @@ std::string singleQuoted(const std::string& text) { return "'" + text + "'"; }
 }  // namespace
 
 TmuxSession::TmuxSession() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/biaya-warnet-tmux-XXXXXX";
+  std::string folder = temporaryFolder() + "/biaya-warnet-tmux-XXXXXX";
   if (::mkdtemp(folder.data()) == nullptr) {
     return;
   }

@@ -1,0 +1,69 @@
+#include "posix_io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace warnet::posix {
+
+namespace {
+
+bool isBusy(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Whether `fd` became ready for `events` within the time. A hang-up or an
+// error counts as ready: the next read or write then reports it.
+bool waitUntilReady(int fd, short events, int timeoutMilliseconds) {
+  for (;;) {
+    pollfd ready{fd, events, 0};
+    const int polled = systemCalls().poll(&ready, 1, timeoutMilliseconds);
+    if (polled < 0 && errno == EINTR) {
+      continue;
+    }
+    return polled > 0 && (ready.revents & POLLNVAL) == 0;
+  }
+}
+
+}  // namespace
+
+SystemCalls& systemCalls() {
+  static SystemCalls calls{::read, ::write, ::poll};
+  return calls;
+}
+
+std::ptrdiff_t readSome(int fd, char* buffer, std::size_t capacity) {
+  for (;;) {
+    const ssize_t got = systemCalls().read(fd, buffer, capacity);
+    if (got >= 0) {
+      return got;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (!isBusy(errno) || !waitUntilReady(fd, POLLIN, -1)) {
+      return -1;
+    }
+  }
+}
+
+bool waitForInput(int fd, int timeoutMilliseconds) {
+  return waitUntilReady(fd, POLLIN, timeoutMilliseconds);
+}
+
+bool writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = systemCalls().write(fd, text.data(), text.size());
+    if (written > 0) {
+      text.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written == 0 || !isBusy(errno) || !waitUntilReady(fd, POLLOUT, -1)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace warnet::posix

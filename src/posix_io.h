@@ -1,0 +1,41 @@
+// Reading and writing file descriptors the way every part of the program
+// needs on POSIX: a call cut short by a signal is made again, and a
+// descriptor that another program left non-blocking (O_NONBLOCK on a shared
+// terminal or pipe) is waited on with poll instead of being taken as failed,
+// so no answer and no byte of the bill is lost to it. Only a real failure
+// (EBADF, EIO, EPIPE, ENOSPC and the like) ends reading or writing.
+//
+// The system calls go through a table that tests replace, so that these
+// retry paths are proven one by one rather than by chance.
+#pragma once
+
+#include <poll.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace warnet::posix {
+
+struct SystemCalls {
+  ssize_t (*read)(int fd, void* buffer, std::size_t size);
+  ssize_t (*write)(int fd, const void* data, std::size_t size);
+  int (*poll)(pollfd* fds, nfds_t count, int timeoutMilliseconds);
+};
+
+// The calls in use: the system's own unless a test has put in others.
+SystemCalls& systemCalls();
+
+// One read of at most `capacity` bytes: their count, 0 at the end of the
+// input, or -1 when reading failed.
+std::ptrdiff_t readSome(int fd, char* buffer, std::size_t capacity);
+
+// Waits at most `timeoutMilliseconds` (-1: for ever) until `fd` has input,
+// or its end, to read. False on a timeout or a descriptor that cannot be
+// polled.
+bool waitForInput(int fd, int timeoutMilliseconds);
+
+// Writes all of `text`, or gives false once a write fails for real.
+bool writeAll(int fd, std::string_view text);
+
+}  // namespace warnet::posix

@@ -1,0 +1,157 @@
+// The retry paths of reading and writing, through a table of fake system
+// calls: each call takes its next scripted outcome, so a signal's EINTR, a
+// busy descriptor's EAGAIN and a short write happen exactly where a case
+// puts them.
+#include "posix_io.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using warnet::posix::SystemCalls;
+
+// One call's outcome: bytes handed over (reads) or taken (writes), or -1
+// with `error`.
+struct Outcome {
+  Outcome(ssize_t result, int error = 0, std::string bytes = {})
+      : result(result), error(error), bytes(std::move(bytes)) {}
+  ssize_t result;
+  int error;
+  std::string bytes;  // what a read hands over
+};
+
+struct Script {
+  std::deque<Outcome> outcomes;
+  std::vector<std::string> calls;  // "read", "write", "poll in", "poll out"
+  std::string written;
+};
+
+Script* gScript = nullptr;
+
+Outcome next(const std::string& call) {
+  gScript->calls.push_back(call);
+  if (gScript->outcomes.empty()) {
+    ADD_FAILURE() << "an unscripted " << call;
+    return {-1, EBADF};
+  }
+  Outcome outcome = gScript->outcomes.front();
+  gScript->outcomes.pop_front();
+  errno = outcome.error;
+  return outcome;
+}
+
+ssize_t fakeRead(int /*fd*/, void* buffer, std::size_t size) {
+  const Outcome outcome = next("read");
+  if (outcome.result > 0) {
+    outcome.bytes.copy(static_cast<char*>(buffer), size);
+  }
+  return outcome.result;
+}
+
+ssize_t fakeWrite(int /*fd*/, const void* data, std::size_t size) {
+  const Outcome outcome = next("write");
+  if (outcome.result > 0) {
+    gScript->written.append(static_cast<const char*>(data),
+                            std::min(size, static_cast<std::size_t>(outcome.result)));
+  }
+  return outcome.result;
+}
+
+int fakePoll(pollfd* fds, nfds_t /*count*/, int /*timeout*/) {
+  const Outcome outcome = next((fds->events & POLLOUT) != 0 ? "poll out" : "poll in");
+  fds->revents = outcome.result > 0 ? fds->events : 0;
+  return static_cast<int>(outcome.result);
+}
+
+class posix_io : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = warnet::posix::systemCalls();
+    warnet::posix::systemCalls() = SystemCalls{fakeRead, fakeWrite, fakePoll};
+    gScript = &script_;
+  }
+  void TearDown() override {
+    warnet::posix::systemCalls() = saved_;
+    gScript = nullptr;
+    EXPECT_TRUE(script_.outcomes.empty()) << "calls left unmade";
+  }
+
+  Script script_;
+
+ private:
+  SystemCalls saved_{};
+};
+
+struct ReadCase {
+  const char* what;
+  std::deque<Outcome> outcomes;
+  std::ptrdiff_t result;
+  std::vector<std::string> calls;
+};
+
+TEST_F(posix_io, a_read_is_made_again_after_a_signal_and_waits_out_a_busy_descriptor) {
+  const ReadCase cases[] = {
+      {"plain", {{3, 0, "5\n"}}, 3, {"read"}},
+      {"interrupted", {{-1, EINTR}, {-1, EINTR}, {2, 0, "5\n"}}, 2, {"read", "read", "read"}},
+      {"busy", {{-1, EAGAIN}, {1}, {2, 0, "5\n"}}, 2, {"read", "poll in", "read"}},
+      {"busy, wait interrupted",
+       {{-1, EWOULDBLOCK}, {-1, EINTR}, {1}, {2, 0, "5\n"}},
+       2,
+       {"read", "poll in", "poll in", "read"}},
+      {"end of input", {{0}}, 0, {"read"}},
+      {"real failure", {{-1, EIO}}, -1, {"read"}},
+      {"busy, then the wait fails", {{-1, EAGAIN}, {-1, EBADF}}, -1, {"read", "poll in"}},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    script_ = {c.outcomes, {}, {}};
+    char buffer[16];
+    EXPECT_EQ(warnet::posix::readSome(0, buffer, sizeof buffer), c.result);
+    EXPECT_EQ(script_.calls, c.calls);
+  }
+}
+
+struct WriteCase {
+  const char* what;
+  std::deque<Outcome> outcomes;
+  bool result;
+  std::string written;
+  std::vector<std::string> calls;
+};
+
+TEST_F(posix_io, a_write_delivers_everything_through_short_writes_signals_and_a_full_pipe) {
+  const WriteCase cases[] = {
+      {"whole", {{6}}, true, "Rp.950", {"write"}},
+      {"short writes", {{2}, {3}, {1}}, true, "Rp.950", {"write", "write", "write"}},
+      {"interrupted", {{-1, EINTR}, {6}}, true, "Rp.950", {"write", "write"}},
+      {"full, then room",
+       {{4}, {-1, EAGAIN}, {-1, EINTR}, {1}, {2}},
+       true,
+       "Rp.950",
+       {"write", "write", "poll out", "poll out", "write"}},
+      {"reader gone", {{3}, {-1, EPIPE}}, false, "Rp.", {"write", "write"}},
+      {"disk full", {{-1, ENOSPC}}, false, "", {"write"}},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    script_ = {c.outcomes, {}, {}};
+    EXPECT_EQ(warnet::posix::writeAll(1, "Rp.950"), c.result);
+    EXPECT_EQ(script_.written, c.written);
+    EXPECT_EQ(script_.calls, c.calls);
+  }
+}
+
+TEST_F(posix_io, waiting_for_input_is_bounded_by_its_time) {
+  script_.outcomes = {{-1, EINTR}, {0}};
+  EXPECT_FALSE(warnet::posix::waitForInput(0, 100));
+  script_.outcomes = {{1}};
+  EXPECT_TRUE(warnet::posix::waitForInput(0, 100));
+}
+
+}  // namespace
