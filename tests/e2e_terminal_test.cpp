@@ -235,6 +235,19 @@ TEST(terminal, a_stopped_wait_gives_the_terminal_back_and_goes_on_when_continued
   }
 }
 
+TEST(terminal, started_in_the_background_it_stops_and_works_normally_after_fg) {
+  PtyOptions options;
+  options.startInBackground = true;
+  PtySession session(options);
+  START_OR_SKIP(session);
+  ASSERT_TRUE(session.waitForStop().has_value()) << "read the terminal from the background";
+  answer(session, "5", "Tamu", "3");
+  ASSERT_TRUE(session.waitForOutput(billLines("3500", "6000", "9500"))) << session.shown();
+  ASSERT_TRUE(session.waitForMode(isRaw));
+  session.type("q");
+  expectEndedNormally(session.waitForEnd(), session);
+}
+
 TEST(terminal, a_key_whose_bytes_arrive_apart_is_still_taken_whole) {
   PtySession session;
   START_AND_REACH_THE_WAIT(session);

@@ -56,7 +56,9 @@ int drainInput(char* buffer, std::size_t size) {
 // as a job-control shell starts a job.
 [[noreturn]] void becomeProgram(const PtyOptions& options, char** argv, char** envp) {
   ::setpgid(0, 0);
-  ::tcsetpgrp(STDIN_FILENO, ::getpgrp());  // SIGTTOU is still ignored here
+  if (!options.startInBackground) {
+    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());  // SIGTTOU is still ignored here
+  }
   cleanStart();
   const rlimit noCore{0, 0};  // a core-dumping signal leaves no file behind
   ::setrlimit(RLIMIT_CORE, &noCore);
@@ -87,6 +89,7 @@ int drainInput(char* buffer, std::size_t size) {
   const pid_t program = report.program;
   ::setpgid(program, program);
   ::write(reportFd, &report, sizeof report);
+  bool broughtToForeground = false;
   for (;;) {
     report = {};
     report.program = program;
@@ -99,6 +102,11 @@ int drainInput(char* buffer, std::size_t size) {
     }
     report.kind = kStopped;
     ::write(reportFd, &report, sizeof report);
+    if (options.startInBackground && !broughtToForeground) {
+      broughtToForeground = true;
+      ::tcsetpgrp(STDIN_FILENO, program);
+      ::kill(-program, SIGCONT);
+    }
   }
   ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
   report.kind = kEnded;

@@ -30,6 +30,9 @@ struct PtyOptions {
   std::string standardOutputTo;                        // a path; empty: the terminal
   bool standardInputClosed = false;                    // started with <&-
   std::vector<int> ignoredSignals;                     // started ignoring these, as nohup does
+  // Started as a background job, which the supervisor brings to the
+  // foreground (`fg`) the first time it stops.
+  bool startInBackground = false;
 };
 
 struct PtyEnding {
