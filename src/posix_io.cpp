@@ -10,11 +10,13 @@ namespace {
 
 bool isBusy(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
-// Whether `fd` became ready for `events` within the time. A hang-up or an
-// error counts as ready: the next read or write then reports it.
-bool waitUntilReady(int fd, short events, int timeoutMilliseconds) {
+enum class Readiness : short { input = POLLIN, output = POLLOUT };
+
+// Whether `fd` became ready within the time. A hang-up or an error counts
+// as ready: the next read or write then reports it.
+bool waitUntilReady(int fd, Readiness wanted, int timeoutMilliseconds) {
   for (;;) {
-    pollfd ready{fd, events, 0};
+    pollfd ready{fd, static_cast<short>(wanted), 0};
     const int polled = systemCalls().poll(&ready, 1, timeoutMilliseconds);
     if (polled < 0 && errno == EINTR) {
       continue;
@@ -39,14 +41,14 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t capacity) {
     if (errno == EINTR) {
       continue;
     }
-    if (!isBusy(errno) || !waitUntilReady(fd, POLLIN, -1)) {
+    if (!isBusy(errno) || !waitUntilReady(fd, Readiness::input, -1)) {
       return -1;
     }
   }
 }
 
 bool waitForInput(int fd, int timeoutMilliseconds) {
-  return waitUntilReady(fd, POLLIN, timeoutMilliseconds);
+  return waitUntilReady(fd, Readiness::input, timeoutMilliseconds);
 }
 
 bool writeAll(int fd, std::string_view text) {
@@ -59,7 +61,7 @@ bool writeAll(int fd, std::string_view text) {
     if (written < 0 && errno == EINTR) {
       continue;
     }
-    if (written == 0 || !isBusy(errno) || !waitUntilReady(fd, POLLOUT, -1)) {
+    if (written == 0 || !isBusy(errno) || !waitUntilReady(fd, Readiness::output, -1)) {
       return false;
     }
   }
