@@ -3,7 +3,8 @@
 //
 // Every line feed reaches the output as carriage return and line feed, on
 // the console and in a file alike. On a console one read is one typed line;
-// Ctrl+Z in a line ends the input there, as the console's convention is.
+// Ctrl+Z in a line ends the input there, as the console's convention is:
+// the text before it is handed over, then the end of input.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -24,7 +25,15 @@ constexpr char kConsoleEndOfInput = '\x1a';  // Ctrl+Z
 constexpr int kInterruptedReadRetries = 100;
 constexpr DWORD kInterruptedReadPauseMilliseconds = 50;
 
+// Set when a console line held text before its Ctrl+Z: the text has been
+// handed over, and the end of input is still to be reported, once.
+bool gEndOfInputPending = false;
+
 std::ptrdiff_t readConsoleLine(HANDLE input, char* buffer, std::size_t capacity) {
+  if (gEndOfInputPending) {
+    gEndOfInputPending = false;
+    return 0;
+  }
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(capacity, MAXDWORD));
   for (int attempt = 0; attempt < kInterruptedReadRetries; ++attempt) {
     DWORD got = 0;
@@ -33,6 +42,7 @@ std::ptrdiff_t readConsoleLine(HANDLE input, char* buffer, std::size_t capacity)
     }
     if (got > 0) {
       const char* end = std::find(buffer, buffer + got, kConsoleEndOfInput);
+      gEndOfInputPending = end != buffer + got && end != buffer;
       return end - buffer;
     }
     Sleep(kInterruptedReadPauseMilliseconds);

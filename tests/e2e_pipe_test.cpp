@@ -2,9 +2,12 @@
 // from a pipe or a file, the bill to a file, no terminal at all.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/run_program.h"
 
@@ -79,42 +82,60 @@ void expectCleanRun(const RunResult& result) {
 }
 
 struct BillCase {
-  const char* what;
+  std::string what;
   std::string answers;
-  const char* first;
-  const char* further;
-  const char* total;
+  std::string first;
+  std::string further;
+  std::string total;
 };
 
-const BillCase kBillCases[] = {
-    {"one answer a line", "5\nTamu 7\n3\n", "3500", "6000", "9500"},
-    {"hours on the number's line", "5 3\nTamu\n", "3500", "6000", "9500"},
-    {"text after the number fails the hours", "5abc\nTamu\n3\n", "3500", "0", "3500"},
-    {"a fraction fails the hours", "2.5\nTamu\n3\n", "3500", "0", "3500"},
-    {"08 leaves 8 for the hours", "08\nTamu\n", "3500", "21000", "24500"},
-    {"carriage returns", "5\r\nTamu\r\n3\r\n", "3500", "6000", "9500"},
-    {"blank lines before a number", "\n\n5\nTamu\n\n \t\n3\n", "3500", "6000", "9500"},
-    {"hexadecimal hours", "1\nA\n0x1F\n", "3500", "90000", "93500"},
-    {"octal hours", "1\nA\n010\n", "3500", "21000", "24500"},
-    {"one hour", "1\nA\n1\n", "3500", "0", "3500"},
-    {"no hours", "1\nA\n0\n", "3500", "0", "3500"},
-    {"negative hours", "1\nA\n-5\n", "3500", "0", "3500"},
-    {"largest exact 32-bit bill", "1\nA\n715827\n", "3500", "2147478000", "2147481500"},
-    {"total beyond 32 bits", "1\nA\n715828\n", "3500", "2147481000", "2147484500"},
-    {"most hours there are", "1\nA\n2147483647\n", "3500", "6442450938000", "6442450941500"},
-    {"hours wrapped past 32 bits", "1\nA\n4294967297\n", "3500", "0", "3500"},
-    {"name longer than its room", "5\n" + std::string(600, 'n') + "\n3\n", "3500", "6000", "9500"},
-    {"name longer than a fill", "5\n" + std::string(5000, 'n') + "\n7\n", "3500", "18000", "21500"},
-    {"no answers at all", "", "3500", "0", "3500"},
-    {"input ends after the name", "5\nTamu", "3500", "0", "3500"},
-    {"last answer without a line feed", "5\nTamu\n3", "3500", "6000", "9500"},
-    {"no number at the first question", "Tamu\nTamu\n3\n", "3500", "0", "3500"},
-};
+// The answers as written in the table: \n, \r, \t and {COUNT*CHARACTER}.
+std::string unescaped(const std::string& written) {
+  std::string answers;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const std::size_t star = written.find('*', i);
+    if (written[i] == '\\' && i + 1 < written.size()) {
+      const char escaped = written[++i];
+      answers += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == 't' ? '\t' : escaped;
+    } else if (written[i] == '{' && star != std::string::npos && star + 2 < written.size() &&
+               written[star + 2] == '}') {
+      answers.append(std::stoul(written.substr(i + 1, star - i - 1)), written[star + 1]);
+      i = star + 2;
+    } else {
+      answers += written[i];
+    }
+  }
+  return answers;
+}
+
+// The table both the Linux and the Windows end-to-end tests run.
+std::vector<BillCase> billCases() {
+  std::ifstream table(BIAYA_BILL_CASES_PATH);
+  std::vector<BillCase> cases;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') {
+      continue;
+    }
+    std::vector<std::string> fields;
+    std::istringstream columns(line);
+    for (std::string field; std::getline(columns, field, '|');) {
+      fields.push_back(field);
+    }
+    if (fields.size() == 5) {
+      cases.push_back({fields[0], unescaped(fields[1]), fields[2], fields[3], fields[4]});
+    } else {
+      ADD_FAILURE() << "a line of the table without its five fields: " << line;
+    }
+  }
+  return cases;
+}
 
 class bill_from_redirected_answers : public testing::TestWithParam<InputKind> {};
 
 TEST_P(bill_from_redirected_answers, matches_byte_for_byte) {
-  for (const BillCase& c : kBillCases) {
+  const std::vector<BillCase> cases = billCases();
+  ASSERT_GE(cases.size(), 20U) << "the table of bills was not read";
+  for (const BillCase& c : cases) {
     SCOPED_TRACE(c.what);
     RunOptions options;
     options.input = c.answers;

@@ -1,29 +1,42 @@
 #!/usr/bin/env bash
-# console_test.sh EXE: biaya-warnet.exe under Wine in a console that tmux
-# shows at 80x24, as the operator sees it: the prompts, the cleared screen
-# with the bill at its top and the cursor at the start of the sixth line,
-# the key wait and its ending. Then once more with the bill sent to a file,
-# whose bytes must be exact, CR LF line breaks and all.
+# console_test.sh EXE PROBE: biaya-warnet.exe under Wine in a console that
+# tmux shows at 80x24, as the operator sees it: the prompts, the cleared
+# screen with the bill at its top and the cursor at the start of the sixth
+# line, the key wait and its ending; the bill sent to a file, whose bytes
+# must be exact; the end of input typed at each question; answers from a
+# file and a pipe with the key still read on the console; the colours the
+# console started in; Ctrl+C at a question and in the key wait. PROBE
+# (console_probe.exe) checks the key wait's passed-over events and the
+# clearing of a tall screen buffer from inside the console.
 set -u
 exe=$1
+probe=$2
 . "$(dirname "$0")/common.sh"
 skip_without wine tmux
 
 socket=$work/tmux.sock
 tmux_() { tmux -S "$socket" "$@"; }
+# cmd finds both by name in the folder every run starts in.
+cp "$exe" "$work/biaya-warnet.exe"
+cp "$probe" "$work/console_probe.exe"
 
-# Starts the .exe in a fresh tmux session, under a shell that records the
-# terminal's mode before and after and the exit status. The shell outlives a
-# Ctrl+C, which reaches the .exe with its default handling.
-start() {
+# Starts COMMAND in a fresh tmux session, in $work, under a shell that
+# records the terminal's mode before and after and the exit status. The
+# shell outlives a Ctrl+C, which reaches the .exe with its default handling.
+# Ctrl+Z is no suspend character here, so that it reaches the console.
+start_command() {
   rm -f "$work/status" "$work/before" "$work/after"
   tmux_ -f /dev/null new-session -d -x 80 -y 24 -s bill \
-    "sh -c 'trap : INT; stty -g > \"$work/before\"; wine \"$exe\" $1;
-            echo \$? > \"$work/status\"; stty -g > \"$work/after\"'" \; \
+    "sh -c 'cd \"$work\"; trap : INT; stty susp undef; stty -g > before; $1;
+            echo \$? > status; stty -g > after'" \; \
     set-option -t bill remain-on-exit on > /dev/null
 }
 
+# Starts biaya-warnet.exe with ARGUMENTS (redirections, say).
+start() { start_command "wine biaya-warnet.exe $1"; }
+
 mode_kept() { [ -s "$work/before" ] && cmp -s "$work/before" "$work/after"; }
+status_is() { [ "$(cat "$work/status" 2> /dev/null)" = "$1" ]; }
 
 stop() { tmux_ kill-server 2> /dev/null; }
 
@@ -61,6 +74,24 @@ answer() {
   tmux_ send-keys -t bill Enter
 }
 
+# Like answer, with KEYS in tmux's key names ("7 C-z Enter").
+answer_keys() {
+  local prompt=$1
+  shift
+  if ! wait_until shows "$prompt"; then
+    fail "the prompt '$prompt' never showed"
+    return 1
+  fi
+  tmux_ send-keys -t bill "$@"
+}
+
+# Whether the screen is the bill alone at its top, the cursor below it.
+shows_bill_screen() {
+  bill_screen "$1" "$2" "$3" > "$work/expected"
+  wait_until cursor_at 0,5 && wait_until shows "Total yang harus dibayar: Rp.$3" &&
+    screen > "$work/screen" && same_bytes "$work/expected" "$work/screen"
+}
+
 # Whether the run is still waiting a moment (0.3 seconds) from now.
 still_waiting() {
   for _ in 1 2 3 4 5 6; do
@@ -77,7 +108,7 @@ key_ends_the_run() {
   tmux_ send-keys -t bill "$1"
   if ! wait_until ended; then
     fail "the key did not end the run"
-  elif [ "$(cat "$work/status" 2> /dev/null)" != 0 ]; then
+  elif ! status_is 0; then
     fail "exit status $(cat "$work/status" 2> /dev/null)"
   elif ! mode_kept; then
     fail "the terminal's mode changed"
@@ -90,9 +121,7 @@ on_screen() {
   start ""
   answer "Nama Urut Komputer:" 5 && answer "Nama Pengguna:" "Tamu 7" &&
     answer "Lama Pemakaian Komputer (Per Jam):" 3
-  bill_screen 3500 6000 9500 > "$work/expected"
-  if wait_until cursor_at 0,5 && wait_until shows "Rp.9500" && screen > "$work/screen" &&
-    same_bytes "$work/expected" "$work/screen"; then
+  if shows_bill_screen 3500 6000 9500; then
     pass
   else
     fail "the summary screen is not the bill alone at the top, cursor at 0,5"
@@ -103,7 +132,7 @@ on_screen() {
 }
 
 bill_to_a_file() {
-  start "> \"$work/bill\""
+  start "> bill"
   # The prompts go to the file, each written out before its number is read;
   # the console still takes the typed answers.
   file_shows() { grep -qF -- "$1" "$work/bill" 2> /dev/null; }
@@ -136,7 +165,130 @@ ctrl_c_at_a_question() {
   stop
 }
 
+# The end of input typed at the console: Ctrl+Z alone ends it at once, and
+# Ctrl+Z after text hands the text over, then ends the input. Each case:
+# what, the keys at each question ("-": that question reads nothing), and
+# the bill.
+end_of_input_at_the_console() {
+  local what q1 q2 q3 first further total
+  while IFS='|' read -r what q1 q2 q3 first further total; do
+    start ""
+    # shellcheck disable=SC2086
+    answer_keys "Nama Urut Komputer:" $q1 && answer_keys "Nama Pengguna:" $q2 &&
+      if [ "$q3" != - ]; then answer_keys "Lama Pemakaian Komputer (Per Jam):" $q3; fi
+    if shows_bill_screen "$first" "$further" "$total"; then
+      pass
+    else
+      fail "$what: not the bill $first/$further/$total"
+      cat "$work/screen"
+    fi
+    key_ends_the_run q
+    stop
+  done <<'CASES'
+Ctrl+Z alone at the computer number|C-z Enter|Tamu Enter|-|3500|0|3500
+Ctrl+Z alone at the name|5 Enter|C-z Enter|3 Enter|3500|6000|9500
+Ctrl+Z alone at the hours|5 Enter|Tamu Enter|C-z Enter|3500|0|3500
+a number then Ctrl+Z at the computer number|5 C-z Enter|Tamu Enter|3 Enter|3500|6000|9500
+a name then Ctrl+Z|5 Enter|Tamu C-z Enter|3 Enter|3500|6000|9500
+a number then Ctrl+Z at the hours|5 Enter|Tamu Enter|7 C-z Enter|3500|18000|21500
+CASES
+}
+
+# Answers from a file or a pipe, redirected by cmd as on Windows: the bill,
+# and the key still read on the console. (From a Unix shell, Wine gives the
+# console no keyboard at all when standard input is redirected.)
+redirected_answers_with_the_console_keyboard() {
+  printf '5\r\nTamu\r\n3\r\n' > "$work/answers.txt"
+  local what command
+  while IFS='|' read -r what command; do
+    start_command "wine cmd /c \"$command\""
+    if shows_bill_screen 3500 6000 9500; then
+      pass
+    else
+      fail "answers $what: not the bill on the screen"
+      cat "$work/screen"
+    fi
+    key_ends_the_run x
+    stop
+  done <<'CASES'
+from a file|biaya-warnet.exe < answers.txt
+from a pipe|type answers.txt | biaya-warnet.exe
+CASES
+}
+
+# Started in white on blue (color 1F), the console is cleared to blanks in
+# those colours: every cell of the screen shows them and no other.
+colours_it_started_in() {
+  printf '5\r\nTamu\r\n3\r\n' > "$work/answers.txt"
+  start_command "wine cmd /c \"color 1F & biaya-warnet.exe < answers.txt\""
+  if shows_bill_screen 3500 6000 9500; then pass; else fail "colours: not the bill"; fi
+  tmux_ capture-pane -p -e -N -t bill > "$work/cells"
+  local colours lines
+  colours=$(grep -o $'\e\[[0-9;]*m' "$work/cells" | sort -u | tr -d '\033' | tr '\n' ' ')
+  lines=$(awk 'length($0) >= 80' "$work/cells" | wc -l)
+  if [ "$colours" = "[44m [97m " ] && [ "$lines" -ge 24 ]; then
+    pass
+  else
+    fail "colours: the screen's cells are not all white on blue: '$colours', $lines full lines"
+  fi
+  key_ends_the_run q
+  stop
+}
+
+# PROBE's checks from inside the console, each one run to its end.
+probe_checks() {
+  local check
+  for check in key-wait clear; do
+    start_command "wine console_probe.exe $check > probe.txt"
+    if ! wait_until ended; then
+      fail "console_probe $check did not end"
+    elif ! status_is 0; then
+      fail "console_probe $check: $(cat "$work/probe.txt")"
+    else
+      pass
+    fi
+    stop
+  done
+}
+
+# Ctrl+C in the key wait: Wine raises it as a control event rather than a
+# key, whose default handling ends the run; the bill stays on the screen
+# and the console's input mode is the one before. PROBE runs the .exe and
+# reads the mode on the same console.
+ctrl_c_in_the_key_wait() {
+  rm -f "$work/report.txt"
+  start_command "wine console_probe.exe run report.txt biaya-warnet.exe"
+  answer "Nama Urut Komputer:" 5 && answer "Nama Pengguna:" Tamu &&
+    answer "Lama Pemakaian Komputer (Per Jam):" 3
+  if ! shows_bill_screen 3500 6000 9500; then
+    fail "Ctrl+C in the wait: no bill before it"
+  fi
+  still_waiting || fail "Ctrl+C in the wait: the run ended before it"
+  tmux_ send-keys -t bill C-c
+  local before after rest
+  if ! wait_until ended; then
+    fail "Ctrl+C in the key wait did not end the run"
+  elif ! read -r before after rest < "$work/report.txt"; then
+    fail "Ctrl+C in the key wait: no report from the probe"
+  elif [ "$before" != "$after" ]; then
+    fail "Ctrl+C in the key wait left the console input mode $after, not $before"
+  elif ! tmux_ capture-pane -p -S - -t bill | grep -x -A 2 -F "$(bill_screen 3500 6000 9500 |
+    head -n 1)" | cmp -s - <(bill_screen 3500 6000 9500 | head -n 3); then
+    # (tmux's own line about the ended pane may have scrolled it up by one.)
+    fail "Ctrl+C in the key wait: the bill is gone"
+    screen
+  else
+    pass
+  fi
+  stop
+}
+
 on_screen
 bill_to_a_file
+end_of_input_at_the_console
+redirected_answers_with_the_console_keyboard
+colours_it_started_in
+probe_checks
 ctrl_c_at_a_question
+ctrl_c_in_the_key_wait
 finish

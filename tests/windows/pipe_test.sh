@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# pipe_test.sh EXE: biaya-warnet.exe under Wine as a script runs it, answers
-# from a pipe or a file and the bill to a file, compared byte for byte. Each
-# run has no controlling terminal, so there is no console to clear or to wait
-# on and every run must end by itself.
+# pipe_test.sh EXE CASES: biaya-warnet.exe under Wine as a script runs it,
+# answers from a pipe or a file and the bill to a file, compared byte for
+# byte, for every case of the table CASES that the Linux program's tests run
+# too. Each run has no controlling terminal, so there is no console to clear
+# or to wait on and every run must end by itself.
 set -u
 exe=$1
+cases=$2
 . "$(dirname "$0")/common.sh"
 skip_without wine setsid timeout
 
@@ -35,18 +37,15 @@ verify() {
   fi
 }
 
-long_name=$(head -c 600 /dev/zero | tr '\0' n)
-check "one answer a line" '5\nTamu 7\n3\n' 3500 6000 9500
-check "hours on the number's line" '5 3\nTamu\n' 3500 6000 9500
-check "text after the number fails the hours" '5abc\nTamu\n3\n' 3500 0 3500
-check "08 leaves 8 for the hours" '08\nTamu\n' 3500 21000 24500
-check "carriage returns" '5\r\nTamu\r\n3\r\n' 3500 6000 9500
-check "hexadecimal hours" '1\nA\n0x1F\n' 3500 90000 93500
-check "negative hours" '1\nA\n-5\n' 3500 0 3500
-check "total beyond 32 bits" '1\nA\n715828\n' 3500 2147481000 2147484500
-check "most hours there are" '1\nA\n2147483647\n' 3500 6442450938000 6442450941500
-check "name longer than its room" "5\n$long_name\n3\n" 3500 6000 9500
-check "no answers at all" '' 3500 0 3500
+# The answers as the table writes them: \n, \r and \t, and {600*n} for
+# six hundred n's.
+unescaped() { perl -pe 's/\{(\d+)\*(.)\}/$2 x $1/ge' <<< "$1"; }
+
+while IFS='|' read -r what answers first further total; do
+  case "$what" in '#'* | '') continue ;; esac
+  check "$what" "$(unescaped "$answers")" "$first" "$further" "$total"
+done < "$cases"
+[ "$passed" -ge 40 ] || fail "the table of bills was not read: $passed checks passed"
 
 # Output that cannot be written is dropped; the run still ends with 0.
 printf '5\nTamu\n3\n' > "$work/in"

@@ -8,10 +8,16 @@ add_test(NAME wine.stop_server COMMAND sh ${windows_tests}/wine-prefix.sh stop $
 set_tests_properties(wine.prepare_prefix PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine.stop_server PROPERTIES FIXTURES_CLEANUP wine)
 
+# Looks at the console layer from inside the console: injected input events,
+# the screen buffer's cells, the input mode.
+add_executable(console_probe windows/console_probe.cpp)
+target_link_libraries(console_probe PRIVATE platform)
+
 add_test(NAME windows.bill_from_redirected_answers
-  COMMAND bash ${windows_tests}/pipe_test.sh $<TARGET_FILE:biaya-warnet>)
+  COMMAND bash ${windows_tests}/pipe_test.sh $<TARGET_FILE:biaya-warnet>
+          ${CMAKE_CURRENT_SOURCE_DIR}/bill_cases.txt)
 add_test(NAME windows.console_screen
-  COMMAND bash ${windows_tests}/console_test.sh $<TARGET_FILE:biaya-warnet>)
+  COMMAND bash ${windows_tests}/console_test.sh $<TARGET_FILE:biaya-warnet> $<TARGET_FILE:console_probe>)
 set_tests_properties(windows.bill_from_redirected_answers windows.console_screen
   PROPERTIES LABELS end_to_end SKIP_RETURN_CODE 77)
 

@@ -1,0 +1,304 @@
+// console_probe.exe: the Windows console layer against a real console
+// (Wine's, in tmux), where the operator's keyboard and screen cannot be
+// typed or looked at in the ways the checks need:
+//
+//   console_probe key-wait  events put into the console input while the key
+//                           wait is raw: each one it must pass over is taken
+//                           and passed over, each ending key ends it, and the
+//                           input mode is the one before, every flag kept
+//   console_probe clear     a screen buffer taller than its window, scrolled
+//                           down and full of text, is cleared to blanks in
+//                           the colours the program started with, the cursor
+//                           and the window back at the top
+//   console_probe mode      prints the console input mode, in hexadecimal
+//   console_probe run REPORT EXE
+//                           runs EXE on this console, itself outliving the
+//                           Ctrl+C that ends EXE, and writes to the file
+//                           REPORT the input mode before and after and EXE's
+//                           exit status
+//
+// Prints a line for each failed check; exits 0 when all passed.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int gFailures = 0;
+
+void fail(const std::string& what) {
+  ++gFailures;
+  std::printf("FAILED: %s\n", what.c_str());
+  std::fflush(stdout);
+}
+
+HANDLE openConsole(const char* name) {
+  return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+template <typename Done>
+bool waitUntil(Done done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+INPUT_RECORD keyEvent(bool down, WORD virtualKey, char character, DWORD controlKeys = 0) {
+  INPUT_RECORD event{};
+  event.EventType = KEY_EVENT;
+  event.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+  event.Event.KeyEvent.wRepeatCount = 1;
+  event.Event.KeyEvent.wVirtualKeyCode = virtualKey;
+  event.Event.KeyEvent.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyA(virtualKey, 0));
+  event.Event.KeyEvent.uChar.AsciiChar = character;
+  event.Event.KeyEvent.dwControlKeyState = controlKeys;
+  return event;
+}
+
+INPUT_RECORD otherEvent(WORD type) {
+  INPUT_RECORD event{};
+  event.EventType = type;
+  if (type == MOUSE_EVENT) {
+    event.Event.MouseEvent.dwButtonState = FROM_LEFT_1ST_BUTTON_PRESSED;
+  } else if (type == FOCUS_EVENT) {
+    event.Event.FocusEvent.bSetFocus = TRUE;
+  } else if (type == WINDOW_BUFFER_SIZE_EVENT) {
+    event.Event.WindowBufferSizeEvent.dwSize = COORD{80, 24};
+  }
+  return event;
+}
+
+struct NamedEvent {
+  const char* name;
+  INPUT_RECORD event;
+  int key;  // what the wait gives back, for an event that ends it
+};
+
+const std::vector<NamedEvent>& passedOver() {
+  static const std::vector<NamedEvent> events = {
+      {"a key release", keyEvent(false, 'Q', 'q'), 0},
+      {"Shift", keyEvent(true, VK_SHIFT, 0, SHIFT_PRESSED), 0},
+      {"Ctrl", keyEvent(true, VK_CONTROL, 0, LEFT_CTRL_PRESSED), 0},
+      {"Alt", keyEvent(true, VK_MENU, 0, LEFT_ALT_PRESSED), 0},
+      {"right Ctrl", keyEvent(true, VK_CONTROL, 0, RIGHT_CTRL_PRESSED | ENHANCED_KEY), 0},
+      {"right Alt", keyEvent(true, VK_MENU, 0, RIGHT_ALT_PRESSED | ENHANCED_KEY), 0},
+      {"Caps Lock", keyEvent(true, VK_CAPITAL, 0, CAPSLOCK_ON), 0},
+      {"Num Lock", keyEvent(true, VK_NUMLOCK, 0, NUMLOCK_ON | ENHANCED_KEY), 0},
+      {"Scroll Lock", keyEvent(true, VK_SCROLL, 0, SCROLLLOCK_ON), 0},
+      {"left Windows key", keyEvent(true, VK_LWIN, 0, ENHANCED_KEY), 0},
+      {"right Windows key", keyEvent(true, VK_RWIN, 0, ENHANCED_KEY), 0},
+      {"a mouse event", otherEvent(MOUSE_EVENT), 0},
+      {"a focus event", otherEvent(FOCUS_EVENT), 0},
+      {"a window-size event", otherEvent(WINDOW_BUFFER_SIZE_EVENT), 0},
+      {"a menu event", otherEvent(MENU_EVENT), 0},
+  };
+  return events;
+}
+
+const std::vector<NamedEvent>& endingKeys() {
+  static const std::vector<NamedEvent> keys = {
+      {"a character key", keyEvent(true, 'Q', 'q'), 'q'},
+      {"Up, an extended key", keyEvent(true, VK_UP, 0, ENHANCED_KEY), VK_UP},
+      {"Ctrl+C as a key", keyEvent(true, 'C', '\x03', LEFT_CTRL_PRESSED), 3},
+  };
+  return keys;
+}
+
+DWORD modeOf(HANDLE input) {
+  DWORD mode = 0;
+  GetConsoleMode(input, &mode);
+  return mode;
+}
+
+DWORD pendingEvents(HANDLE input) {
+  DWORD count = 0;
+  GetNumberOfConsoleInputEvents(input, &count);
+  return count;
+}
+
+bool put(HANDLE input, const INPUT_RECORD& event) {
+  DWORD written = 0;
+  return WriteConsoleInputA(input, &event, 1, &written) != 0 && written == 1;
+}
+
+constexpr int kWaiting = -1000;
+
+// One wait from `startMode`: every passed-over event, then `ending`.
+void oneWait(HANDLE input, DWORD startMode, const NamedEvent& ending) {
+  const std::string context = std::string(ending.name) + ", from mode " + std::to_string(startMode);
+  SetConsoleMode(input, startMode);
+  FlushConsoleInputBuffer(input);
+  std::atomic<int> key = kWaiting;
+  std::thread waiter([&] { key = warnet::console::waitForKey(); });
+  if (!waitUntil([&] { return modeOf(input) != startMode; }, 10s)) {
+    fail(context + ": the wait never changed the input mode");
+    std::fflush(stdout);
+    ExitProcess(1);
+  }
+  for (const NamedEvent& event : passedOver()) {
+    if (!put(input, event.event)) {
+      fail(context + ": cannot put in " + event.name);
+      continue;
+    }
+    if (!waitUntil([&] { return pendingEvents(input) == 0; }, 5s)) {
+      fail(context + ": " + event.name + " was left unread");
+    }
+    if (waitUntil([&] { return key != kWaiting; }, 50ms)) {
+      fail(context + ": " + event.name + " ended the wait");
+      waiter.join();
+      return;
+    }
+  }
+  put(input, ending.event);
+  if (!waitUntil([&] { return key != kWaiting; }, 10s)) {
+    fail(context + ": did not end the wait");
+    std::fflush(stdout);
+    ExitProcess(1);
+  }
+  waiter.join();
+  if (key != ending.key) {
+    fail(context + ": the wait gave back " + std::to_string(key.load()));
+  }
+  if (modeOf(input) != startMode) {
+    fail(context + ": the input mode after is " + std::to_string(modeOf(input)));
+  }
+}
+
+int checkKeyWait() {
+  const HANDLE input = openConsole("CONIN$");
+  const DWORD usual = modeOf(input);
+  for (const DWORD startMode : {usual, usual | ENABLE_VIRTUAL_TERMINAL_INPUT}) {
+    for (const NamedEvent& ending : endingKeys()) {
+      oneWait(input, startMode, ending);
+    }
+  }
+  SetConsoleMode(input, usual);
+  return gFailures == 0 ? 0 : 1;
+}
+
+constexpr WORD kScribbleColours = FOREGROUND_RED | BACKGROUND_GREEN;
+
+// A buffer three windows tall, full of text in other colours, scrolled to
+// its bottom, as a long session leaves it.
+bool scribbleOnTallBuffer(HANDLE screen, const CONSOLE_SCREEN_BUFFER_INFO& before) {
+  const SHORT width = before.dwSize.X;
+  const SHORT height = static_cast<SHORT>(before.srWindow.Bottom - before.srWindow.Top + 1);
+  const COORD tall{width, static_cast<SHORT>(height * 3)};
+  if (SetConsoleScreenBufferSize(screen, tall) == 0) {
+    fail("cannot make the screen buffer taller than the window");
+    return false;
+  }
+  DWORD done = 0;
+  const DWORD cells = static_cast<DWORD>(tall.X) * static_cast<DWORD>(tall.Y);
+  FillConsoleOutputCharacterA(screen, 'X', cells, COORD{0, 0}, &done);
+  FillConsoleOutputAttribute(screen, kScribbleColours, cells, COORD{0, 0}, &done);
+  const SMALL_RECT bottom{0, static_cast<SHORT>(tall.Y - height), static_cast<SHORT>(width - 1),
+                          static_cast<SHORT>(tall.Y - 1)};
+  SetConsoleWindowInfo(screen, TRUE, &bottom);
+  SetConsoleCursorPosition(screen, COORD{0, static_cast<SHORT>(tall.Y - 1)});
+  return true;
+}
+
+int checkClear() {
+  const HANDLE screen = openConsole("CONOUT$");
+  CONSOLE_SCREEN_BUFFER_INFO before{};
+  GetConsoleScreenBufferInfo(screen, &before);
+  const WORD startupColours = before.wAttributes;
+  if (!scribbleOnTallBuffer(screen, before)) {
+    return 1;
+  }
+  warnet::console::clearScreen();
+  CONSOLE_SCREEN_BUFFER_INFO after{};
+  GetConsoleScreenBufferInfo(screen, &after);
+  const DWORD cells = static_cast<DWORD>(after.dwSize.X) * static_cast<DWORD>(after.dwSize.Y);
+  std::vector<char> characters(cells);
+  std::vector<WORD> colours(cells);
+  DWORD read = 0;
+  ReadConsoleOutputCharacterA(screen, characters.data(), cells, COORD{0, 0}, &read);
+  ReadConsoleOutputAttribute(screen, colours.data(), cells, COORD{0, 0}, &read);
+  for (DWORD cell = 0; cell < cells; ++cell) {
+    if (characters[cell] != ' ' || colours[cell] != startupColours) {
+      fail("cell " + std::to_string(cell) + " of " + std::to_string(cells) + " holds '" +
+           characters[cell] + "' in colours " + std::to_string(colours[cell]));
+      break;
+    }
+  }
+  if (after.dwCursorPosition.X != 0 || after.dwCursorPosition.Y != 0) {
+    fail("the cursor is not at the top-left cell");
+  }
+  if (after.srWindow.Top != 0) {
+    fail("the window is not back at the top: it starts at line " +
+         std::to_string(after.srWindow.Top));
+  }
+  SetConsoleScreenBufferSize(screen, before.dwSize);
+  return gFailures == 0 ? 0 : 1;
+}
+
+// Ctrl+C is for the program under test; a handler (unlike ignoring it
+// outright) is not inherited by the program.
+BOOL WINAPI outliveInterrupts(DWORD /*event*/) { return TRUE; }
+
+int runAndReport(const char* reportPath, const char* program) {
+  SetConsoleCtrlHandler(outliveInterrupts, TRUE);
+  const HANDLE input = openConsole("CONIN$");
+  const DWORD before = modeOf(input);
+  std::string commandLine = std::string("\"") + program + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                     &startup, &process) == 0) {
+    fail("cannot start " + std::string(program));
+    return 1;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  FILE* report = std::fopen(reportPath, "w");
+  if (report == nullptr) {
+    return 1;
+  }
+  std::fprintf(report, "%lx %lx %lu\n", static_cast<unsigned long>(before),
+               static_cast<unsigned long>(modeOf(input)), static_cast<unsigned long>(status));
+  std::fclose(report);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "key-wait") {
+    return checkKeyWait();
+  }
+  if (command == "clear") {
+    return checkClear();
+  }
+  if (command == "mode") {
+    std::printf("%lx\n", static_cast<unsigned long>(modeOf(openConsole("CONIN$"))));
+    return 0;
+  }
+  if (command == "run" && argc == 4) {
+    return runAndReport(argv[2], argv[3]);
+  }
+  std::fprintf(stderr, "usage: console_probe key-wait|clear|mode|run REPORT EXE\n");
+  return 2;
+}
