@@ -19,9 +19,10 @@ add_test(NAME windows.bill_from_redirected_answers
 add_test(NAME windows.console_screen
   COMMAND bash ${windows_tests}/console_test.sh $<TARGET_FILE:biaya-warnet> $<TARGET_FILE:console_probe>)
 set_tests_properties(windows.bill_from_redirected_answers windows.console_screen
-  PROPERTIES LABELS end_to_end SKIP_RETURN_CODE 77)
+  PROPERTIES LABELS end_to_end)
 
 get_property(all_tests DIRECTORY PROPERTY TESTS)
 list(REMOVE_ITEM all_tests wine.prepare_prefix wine.stop_server)
+# Without Wine every test skips, saying so.
 set_tests_properties(${all_tests} PROPERTIES
-  FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" TIMEOUT 600)
+  FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" TIMEOUT 600 SKIP_RETURN_CODE 77)
