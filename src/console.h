@@ -10,9 +10,11 @@ namespace warnet::console {
 // Blanks the whole screen and puts the cursor at its top-left cell.
 void clearScreen();
 
-// Waits for one key press, not echoed, and gives back its first byte; gives
-// -1 at once when there is no console to read from. The console's mode is
-// the same afterwards as before.
+// Waits for one key press, not echoed, and gives back a code for it: on a
+// POSIX terminal the key's first byte; on a Windows console its character,
+// or for an extended key (an arrow, a function key) its virtual-key code.
+// Gives -1 at once when there is no console to read from. The console's
+// mode is the same afterwards as before.
 int waitForKey();
 
 }  // namespace warnet::console

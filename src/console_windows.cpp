@@ -11,8 +11,9 @@
 // (so Ctrl+C is a plain key), until a key that gives a character or is an
 // extended key is pressed; key releases, mouse, focus, menu and window-size
 // events, and the modifier, lock and Windows keys alone are passed over. The
-// saved mode is restored afterwards, also when the wait is ended by Ctrl+Break
-// or by closing the console.
+// saved mode is restored afterwards, also when the wait is ended by a console
+// control event: Ctrl+Break, closing the console, or a Ctrl+C that arrives as
+// an event rather than a key (as Wine's console delivers it).
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>

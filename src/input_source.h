@@ -6,6 +6,9 @@
 
 namespace warnet {
 
+// The most one fetch of the input asks for.
+inline constexpr std::size_t kFillSize = 512;
+
 class InputSource {
  public:
   InputSource() = default;

@@ -7,7 +7,7 @@ namespace warnet {
 
 std::ptrdiff_t LineSource::fetch(char* buffer, std::size_t capacity) {
   if (start_ == end_) {
-    const std::ptrdiff_t got = raw_.fetch(chunk_, kChunkSize);
+    const std::ptrdiff_t got = raw_.fetch(chunk_, kFillSize);
     if (got <= 0) {
       return got;
     }

@@ -21,10 +21,8 @@ class LineSource final : public InputSource {
   std::size_t readAhead() const { return end_ - start_; }
 
  private:
-  static constexpr std::size_t kChunkSize = 512;
-
   InputSource& raw_;
-  char chunk_[kChunkSize] = {};
+  char chunk_[kFillSize] = {};
   std::size_t start_ = 0;
   std::size_t end_ = 0;
 };

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "readers.h"
+#include "pending_output.h"
 
 namespace warnet {
 

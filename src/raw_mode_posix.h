@@ -4,9 +4,10 @@
 // - every signal the program can catch whose default action ends the
 //   process (or dumps core) first gives the saved mode back, then ends the
 //   process by that same signal, so its parent still sees the true cause;
-// - Ctrl+Z or SIGTSTP gives the saved mode back, then stops the process by
-//   the default action; on SIGCONT (also after an uncatchable SIGSTOP) the
-//   raw mode is applied again and the wait goes on;
+// - a SIGTSTP (sent from outside: Ctrl+Z is a plain key in raw mode) gives
+//   the saved mode back, then stops the process by the default action; on
+//   SIGCONT (also after an uncatchable SIGSTOP) the raw mode is applied
+//   again and the wait goes on;
 // - a signal the program was started with ignored stays ignored.
 //
 // The handlers are in place only for the life of a RawMode, and the ones

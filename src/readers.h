@@ -12,25 +12,12 @@
 #include <span>
 
 #include "input_source.h"
+#include "pending_output.h"
 
 namespace warnet {
 
-inline constexpr std::size_t kFillSize = 512;
 // Room for 31 characters and a terminating zero.
 inline constexpr std::size_t kNameCapacity = 32;
-
-// Output that may still be held back; a numeric question writes it out so
-// that its prompt is complete before the reader waits.
-class PendingOutput {
- public:
-  virtual void flush() = 0;
-
- protected:
-  PendingOutput() = default;
-  PendingOutput(const PendingOutput&) = default;
-  PendingOutput& operator=(const PendingOutput&) = default;
-  ~PendingOutput() = default;
-};
 
 // One reader's buffer. Carriage returns never get in: they are removed from
 // every fill, so a line ends at its line feed whatever sent it.

@@ -1,6 +1,6 @@
-// The program's standard input and output at the lowest level: one read or
-// write of the platform's own. Each platform implements this header in a
-// file of its own.
+// The program's standard input and output at the lowest level, on the
+// platform's own read and write calls, with no buffering between. Each
+// platform implements this header in a file of its own.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,7 @@
-// Runs the fuzz target once on each file named, without libFuzzer: the seed
-// corpus and every input the fuzzer ever found become ordinary tests.
+// Runs the fuzz target once on each file named, without libFuzzer, so that
+// the seed corpus in tests/fuzz/corpus is an ordinary test. An input the
+// fuzzer finds is left in build-fuzz/; copied into the corpus, it is
+// replayed from then on.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>

@@ -1,5 +1,7 @@
-// Waiting with a bound: every test that waits for the program polls through
-// this, so none sleeps for a fixed time and none can wait for ever.
+// Waiting with a bound: every test that waits for the program to show or do
+// something polls through this, so none can wait for ever. Fixed pauses are
+// left only where a test must let time pass: to see that nothing more
+// arrives (an echo, an early end), or to play a slow link or a slow reader.
 #pragma once
 
 #include <chrono>
