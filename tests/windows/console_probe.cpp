@@ -11,6 +11,9 @@
 //                           the colours the program started with, the cursor
 //                           and the window back at the top
 //   console_probe mode      prints the console input mode, in hexadecimal
+//   console_probe version EXE
+//                           prints the product name, file description and
+//                           file version that EXE's properties show
 //   console_probe run REPORT EXE
 //                           runs EXE on this console, itself outliving the
 //                           Ctrl+C that ends EXE, and writes to the file
@@ -282,6 +285,31 @@ int runAndReport(const char* reportPath, const char* program) {
   return 0;
 }
 
+std::string versionText(const std::vector<char>& block, const char* name) {
+  char* text = nullptr;
+  UINT size = 0;
+  const std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
+  if (VerQueryValueA(block.data(), path.c_str(), reinterpret_cast<void**>(&text), &size) == 0 ||
+      text == nullptr) {
+    return "";
+  }
+  return text;
+}
+
+int printVersion(const char* program) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(program, &ignored);
+  std::vector<char> block(size);
+  if (size == 0 || GetFileVersionInfoA(program, 0, size, block.data()) == 0) {
+    fail(std::string(program) + " carries no version information");
+    return 1;
+  }
+  for (const char* name : {"ProductName", "FileDescription", "FileVersion"}) {
+    std::printf("%s=%s\n", name, versionText(block, name).c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,9 +324,12 @@ int main(int argc, char** argv) {
     std::printf("%lx\n", static_cast<unsigned long>(modeOf(openConsole("CONIN$"))));
     return 0;
   }
+  if (command == "version" && argc == 3) {
+    return printVersion(argv[2]);
+  }
   if (command == "run" && argc == 4) {
     return runAndReport(argv[2], argv[3]);
   }
-  std::fprintf(stderr, "usage: console_probe key-wait|clear|mode|run REPORT EXE\n");
+  std::fprintf(stderr, "usage: console_probe key-wait|clear|mode|version EXE|run REPORT EXE\n");
   return 2;
 }

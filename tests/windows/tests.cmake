@@ -11,7 +11,7 @@ set_tests_properties(wine.stop_server PROPERTIES FIXTURES_CLEANUP wine)
 # Looks at the console layer from inside the console: injected input events,
 # the screen buffer's cells, the input mode.
 add_executable(console_probe windows/console_probe.cpp)
-target_link_libraries(console_probe PRIVATE platform)
+target_link_libraries(console_probe PRIVATE platform version)
 
 add_test(NAME windows.bill_from_redirected_answers
   COMMAND bash ${windows_tests}/pipe_test.sh $<TARGET_FILE:biaya-warnet>
@@ -20,6 +20,13 @@ add_test(NAME windows.console_screen
   COMMAND bash ${windows_tests}/console_test.sh $<TARGET_FILE:biaya-warnet> $<TARGET_FILE:console_probe>)
 set_tests_properties(windows.bill_from_redirected_answers windows.console_screen
   PROPERTIES LABELS end_to_end)
+
+# What the counter's owner is given, and what Windows it needs.
+add_test(NAME windows.zip_for_the_counter
+  COMMAND bash ${windows_tests}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+          $<TARGET_FILE:console_probe> ${CMAKE_OBJDUMP})
+add_test(NAME windows.imports_exist_on_windows_7
+  COMMAND bash ${windows_tests}/imports_test.sh $<TARGET_FILE:biaya-warnet> ${CMAKE_OBJDUMP})
 
 get_property(all_tests DIRECTORY PROPERTY TESTS)
 list(REMOVE_ITEM all_tests wine.prepare_prefix wine.stop_server)

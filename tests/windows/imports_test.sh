@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# imports_test.sh EXE OBJDUMP: the .exe needs no DLL beyond Windows' own
+# (KERNEL32 and msvcrt) and no function that Windows 7 lacks. The headers
+# already hide what is newer than Windows 7 (_WIN32_WINNT=0x0601); this
+# catches what the static runtime or a library pulls in past them.
+set -u
+exe=$1
+objdump=$2
+. "$(dirname "$0")/common.sh"
+skip_without "$objdump"
+
+# Functions of KERNEL32 that came after Windows 7, which a runtime is known
+# to reach for: Windows 8 brought the precise system time, CreateFile2 and
+# the address waits; Windows 10 thread descriptions.
+newer_than_windows_7='GetSystemTimePreciseAsFileTime CreateFile2 WaitOnAddress
+WakeByAddressSingle WakeByAddressAll SetThreadDescription GetThreadDescription
+GetCurrentPackageId PrefetchVirtualMemory'
+
+"$objdump" -p "$exe" > "$work/headers" || { echo "cannot read $exe"; exit 1; }
+# The import tables: "DLL Name: X" lines, then one line per function.
+awk '/DLL Name:/ { dll = $3; next }
+     /^[ \t]*$/ { dll = "" }
+     dll != "" && NF == 3 && $1 ~ /^[0-9a-f]+$/ { print dll, $3 }' "$work/headers" > "$work/imports"
+
+echo "imports of $(basename "$exe"):"
+awk '{ print $1 }' "$work/imports" | sort | uniq -c
+dlls=$(awk '{ print $1 }' "$work/imports" | sort -u | tr '\n' ' ')
+if [ "$dlls" = "KERNEL32.dll msvcrt.dll " ]; then pass; else fail "DLLs beyond Windows' own: $dlls"; fi
+[ "$(grep -c '^KERNEL32.dll ' "$work/imports")" -gt 20 ] && pass ||
+  fail "the import table of KERNEL32 was not read"
+for function in $newer_than_windows_7; do
+  if grep -qx "KERNEL32.dll $function" "$work/imports"; then
+    fail "imports $function, which Windows 7 lacks"
+  else
+    pass
+  fi
+done
+finish

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# package_test.sh BUILD VERSION PROBE OBJDUMP: the .zip a counter's owner is
+# given, made by CPack from the Windows build in BUILD: one folder named for
+# the version and the Windows it is for, holding the stripped, statically
+# linked .exe (well under 200 KB) and the text on how to start it; the .exe
+# carries the version information that Windows shows in its properties.
+set -u
+build=$1
+version=$2
+probe=$3
+objdump=$4
+. "$(dirname "$0")/common.sh"
+skip_without cpack wine "$objdump"
+
+if ! cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$work/package" > "$work/cpack.log"; then
+  cat "$work/cpack.log"
+  exit 1
+fi
+zip=$(ls "$work"/package/biaya-warnet-"$version"-win*.zip 2> /dev/null)
+if [ -z "$zip" ]; then
+  fail "no biaya-warnet-$version-win32.zip or -win64.zip"
+  finish
+  exit
+fi
+folder=$(basename "$zip" .zip)
+echo "$(basename "$zip"):"
+(cd "$work" && cmake -E tar tf "$zip" | sort | tee listing)
+printf '%s\n' "$folder/BACA-SAYA.txt" "$folder/biaya-warnet.exe" > "$work/expected"
+same_bytes "$work/expected" "$work/listing" && pass || fail "the .zip holds other files"
+
+(cd "$work" && cmake -E tar xf "$zip")
+exe=$work/$folder/biaya-warnet.exe
+size=$(stat -c %s "$exe")
+echo "biaya-warnet.exe: $size bytes"
+[ "$size" -lt 200000 ] && pass || fail "the .exe is $size bytes"
+if "$objdump" -h "$exe" | grep -q '\.debug'; then fail "the .exe is not stripped"; else pass; fi
+dlls=$("$objdump" -p "$exe" | awk '/DLL Name:/ { print $3 }' | sort | tr '\n' ' ')
+[ "$dlls" = "KERNEL32.dll msvcrt.dll " ] && pass || fail "the .exe needs DLLs: $dlls"
+grep -q "Command Prompt" "$work/$folder/BACA-SAYA.txt" && grep -q "klik dua kali" \
+  "$work/$folder/BACA-SAYA.txt" && pass || fail "the counter's text is not in both languages"
+
+wine "$probe" version "$exe" | tr -d '\r' | tee "$work/version"
+printf '%s\n' "ProductName=biaya-warnet" "FileVersion=$version" > "$work/expected"
+grep -E '^(ProductName|FileVersion)=' "$work/version" | same_bytes "$work/expected" - && pass ||
+  fail "the version information is not biaya-warnet $version"
+grep -q '^FileDescription=..*' "$work/version" && pass || fail "no file description"
+finish
