@@ -64,6 +64,14 @@ void expectEndedNormally(const std::optional<PtyEnding>& ending, const PtySessio
   EXPECT_EQ(ending->leftover, "") << "input was left for the shell";
 }
 
+// The wait is raw and goes on without a key; then `key` ends the run.
+void keyEndsTheWait(PtySession& session, const std::string& key) {
+  ASSERT_TRUE(session.waitForMode(isRaw)) << "the key wait did not go raw";
+  EXPECT_FALSE(session.waitForEnd(300ms).has_value()) << "ended without a key";
+  session.type(key);
+  expectEndedNormally(session.waitForEnd(), session);
+}
+
 TEST(terminal, shows_each_prompt_before_its_answer_then_the_bill_on_a_cleared_screen) {
   PtySession session;
   START_OR_SKIP(session);
@@ -130,10 +138,7 @@ TEST(terminal, end_of_input_at_a_question_still_shows_the_bill_and_waits) {
   // The hours read fails at once, without a line of its own.
   ASSERT_TRUE(session.waitForOutput(kHoursPrompt + kClear + billLines("3500", "0", "3500")))
       << session.shown();
-  ASSERT_TRUE(session.waitForMode(isRaw));
-  EXPECT_FALSE(session.waitForEnd(300ms).has_value()) << "ended without a key";
-  session.type("k");
-  expectEndedNormally(session.waitForEnd(), session);
+  keyEndsTheWait(session, "k");
 }
 
 TEST(terminal, end_of_input_right_after_the_digits_lets_the_next_answer_wait_for_its_line) {
@@ -146,9 +151,7 @@ TEST(terminal, end_of_input_right_after_the_digits_lets_the_next_answer_wait_for
   ASSERT_TRUE(session.waitForOutput(kHoursPrompt));
   session.type("3\r");
   ASSERT_TRUE(session.waitForOutput(kClear + billLines("3500", "6000", "9500"))) << session.shown();
-  ASSERT_TRUE(session.waitForMode(isRaw));
-  session.type("k");
-  expectEndedNormally(session.waitForEnd(), session);
+  keyEndsTheWait(session, "k");
 }
 
 TEST(terminal, ctrl_c_at_a_question_ends_the_program_without_a_bill) {
@@ -243,9 +246,7 @@ TEST(terminal, started_in_the_background_it_stops_and_works_normally_after_fg) {
   ASSERT_TRUE(session.waitForStop().has_value()) << "read the terminal from the background";
   answer(session, "5", "Tamu", "3");
   ASSERT_TRUE(session.waitForOutput(billLines("3500", "6000", "9500"))) << session.shown();
-  ASSERT_TRUE(session.waitForMode(isRaw));
-  session.type("q");
-  expectEndedNormally(session.waitForEnd(), session);
+  keyEndsTheWait(session, "q");
 }
 
 TEST(terminal, a_key_whose_bytes_arrive_apart_is_still_taken_whole) {
@@ -280,9 +281,7 @@ TEST(terminal, a_dumb_terminal_is_sent_no_escape_sequence) {
   START_OR_SKIP(session);
   answer(session, "5", "Tamu", "3");
   ASSERT_TRUE(session.waitForOutput("3\r\n" + billLines("3500", "6000", "9500")));
-  ASSERT_TRUE(session.waitForMode(isRaw));
-  session.type("x");
-  expectEndedNormally(session.waitForEnd(), session);
+  keyEndsTheWait(session, "x");
   EXPECT_EQ(session.shown().find('\x1b'), std::string::npos);
 }
 
@@ -292,10 +291,7 @@ TEST(terminal, waits_for_its_key_when_started_with_standard_input_closed) {
   PtySession session(options);
   START_OR_SKIP(session);
   ASSERT_TRUE(session.waitForOutput(kClear + billLines("3500", "0", "3500"))) << session.shown();
-  ASSERT_TRUE(session.waitForMode(isRaw));
-  EXPECT_FALSE(session.waitForEnd(300ms).has_value()) << "ended without a key";
-  session.type("k");
-  expectEndedNormally(session.waitForEnd(), session);
+  keyEndsTheWait(session, "k");
 }
 
 TEST(terminal, is_cleared_and_read_even_when_the_answers_and_the_bill_are_redirected) {
