@@ -5,9 +5,11 @@
 set -u
 build=$1
 version=$2
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
+# CPack computes the dependencies with dpkg-shlibdeps, after `file` has
+# told it which files are programs.
+for tool in cpack dpkg-deb dpkg-shlibdeps file; do
   if ! command -v "$tool" > /dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (apt-get install dpkg-dev)"
+    echo "SKIP: $tool is not installed (apt-get install dpkg-dev file)"
     exit 77
   fi
 done
