@@ -46,6 +46,8 @@ extern "C" void restoreModeAndStop(int /*signal*/) {
   static_cast<void>(::sigprocmask(SIG_UNBLOCK, &stop, nullptr));
   static_cast<void>(::raise(SIGTSTP));  // stops here until continued
   static_cast<void>(::sigaction(SIGTSTP, &gStopAction, nullptr));
+  // Also SIGCONT's handler does this; but in an orphaned process group the
+  // stop is discarded and no SIGCONT comes, and SIGCONT may be ignored.
   setMode(gRawMode);
   errno = savedErrno;
 }
@@ -82,7 +84,11 @@ class SignalHandlers {
       if (sigismember(&all_, signal) == 1) {
         ::sigaction(signal, nullptr, &before_[signal]);
         if (before_[signal].sa_handler != SIG_IGN) {
-          ::sigaction(signal, &actionFor(signal), nullptr);
+          const struct sigaction action = actionFor(signal);
+          if (signal == SIGTSTP) {
+            gStopAction = action;
+          }
+          ::sigaction(signal, &action, nullptr);
         }
       }
     }
@@ -99,25 +105,23 @@ class SignalHandlers {
  private:
   static constexpr int kSignalLimit = NSIG;
 
-  const struct sigaction& actionFor(int signal) {
-    action_ = {};
-    action_.sa_mask = all_;  // one handler at a time
+  struct sigaction actionFor(int signal) const {
+    struct sigaction action {};
+    action.sa_mask = all_;  // one handler at a time
     if (signal == SIGTSTP) {
-      action_.sa_handler = restoreModeAndStop;
-      gStopAction = action_;
+      action.sa_handler = restoreModeAndStop;
     } else if (signal == SIGCONT) {
-      action_.sa_handler = reapplyRawMode;
-      action_.sa_flags = SA_RESTART;
+      action.sa_handler = reapplyRawMode;
+      action.sa_flags = SA_RESTART;
     } else {
-      action_.sa_handler = restoreModeAndEnd;
-      action_.sa_flags = SA_RESETHAND;
+      action.sa_handler = restoreModeAndEnd;
+      action.sa_flags = SA_RESETHAND;
     }
-    return action_;
+    return action;
   }
 
   sigset_t all_{};
   sigset_t maskBefore_{};
-  struct sigaction action_ {};
   std::array<struct sigaction, kSignalLimit> before_{};
 };
 

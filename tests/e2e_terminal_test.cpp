@@ -230,11 +230,10 @@ TEST(terminal, a_stopped_wait_gives_the_terminal_back_and_goes_on_when_continued
     session.type(c.typedWhileStopped);
     ::kill(session.programPid(), SIGCONT);
     if (c.typedWhileStopped.empty()) {
-      ASSERT_TRUE(session.waitForMode(isRaw)) << "the wait went on in the shell's mode";
-      EXPECT_FALSE(session.waitForEnd(300ms).has_value()) << "ended without a key";
-      session.type("q");
+      keyEndsTheWait(session, "q");
+    } else {
+      expectEndedNormally(session.waitForEnd(), session);
     }
-    expectEndedNormally(session.waitForEnd(), session);
   }
 }
 

@@ -60,9 +60,11 @@ struct ChildStreams {
   ::_exit(127);
 }
 
+void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
 // Fills a pipe until it takes no more, leaving its write end non-blocking.
 void fillToCapacity(int writeEnd) {
-  ::fcntl(writeEnd, F_SETFL, ::fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
+  setNonBlocking(writeEnd);
   const std::string filler(4096, kPipeFiller);
   while (::write(writeEnd, filler.data(), filler.size()) > 0) {
   }
@@ -144,7 +146,7 @@ RunResult runProgram(const RunOptions& options) {
     pipeOrThrow(inputPipe);
     streams.in = inputPipe[0];
     if (options.nonBlockingInput) {
-      ::fcntl(inputPipe[0], F_SETFL, ::fcntl(inputPipe[0], F_GETFL) | O_NONBLOCK);
+      setNonBlocking(inputPipe[0]);
     }
   } else if (options.inputKind == InputKind::file) {
     if (options.feed) {

@@ -19,6 +19,8 @@ tmux_() { tmux -S "$socket" "$@"; }
 # cmd finds both by name in the folder every run starts in.
 cp "$exe" "$work/biaya-warnet.exe"
 cp "$probe" "$work/console_probe.exe"
+# The answers that cmd redirects into the .exe.
+printf '5\r\nTamu\r\n3\r\n' > "$work/answers.txt"
 
 # Starts COMMAND in a fresh tmux session, in $work, under a shell that
 # records the terminal's mode before and after and the exit status. The
@@ -64,17 +66,7 @@ bill_screen() {
   for _ in $(seq 21); do echo; done
 }
 
-answer() {
-  local prompt=$1 keys=$2
-  if ! wait_until shows "$prompt"; then
-    fail "the prompt '$prompt' never showed"
-    return 1
-  fi
-  tmux_ send-keys -t bill -l "$keys"
-  tmux_ send-keys -t bill Enter
-}
-
-# Like answer, with KEYS in tmux's key names ("7 C-z Enter").
+# Once PROMPT shows, sends KEYS in tmux's key names ("7 C-z Enter").
 answer_keys() {
   local prompt=$1
   shift
@@ -84,6 +76,9 @@ answer_keys() {
   fi
   tmux_ send-keys -t bill "$@"
 }
+
+# Once PROMPT shows, types TEXT as it stands, then Enter.
+answer() { answer_keys "$1" -l "$2" && tmux_ send-keys -t bill Enter; }
 
 # Whether the screen is the bill alone at its top, the cursor below it.
 shows_bill_screen() {
@@ -198,7 +193,6 @@ CASES
 # and the key still read on the console. (From a Unix shell, Wine gives the
 # console no keyboard at all when standard input is redirected.)
 redirected_answers_with_the_console_keyboard() {
-  printf '5\r\nTamu\r\n3\r\n' > "$work/answers.txt"
   local what command
   while IFS='|' read -r what command; do
     start_command "wine cmd /c \"$command\""
@@ -219,7 +213,6 @@ CASES
 # Started in white on blue (color 1F), the console is cleared to blanks in
 # those colours: every cell of the screen shows them and no other.
 colours_it_started_in() {
-  printf '5\r\nTamu\r\n3\r\n' > "$work/answers.txt"
   start_command "wine cmd /c \"color 1F & biaya-warnet.exe < answers.txt\""
   if shows_bill_screen 3500 6000 9500; then pass; else fail "colours: not the bill"; fi
   tmux_ capture-pane -p -e -N -t bill > "$work/cells"
