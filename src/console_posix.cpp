@@ -88,11 +88,10 @@ void clearScreen() {
 
 int waitForKey() {
   const Terminal terminal;
-  termios saved{};
-  if (terminal.fd() < 0 || ::tcgetattr(terminal.fd(), &saved) != 0) {
+  if (terminal.fd() < 0) {
     return -1;
   }
-  const RawMode raw(terminal.fd(), saved);
+  const RawMode raw(terminal.fd());
   return raw.active() ? readKey(terminal.fd()) : -1;
 }
 

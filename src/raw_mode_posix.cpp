@@ -2,10 +2,8 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
 
 namespace warnet::console {
 
@@ -21,111 +19,124 @@ constexpr std::array kEndingSignals = {
 #endif
 };
 
-// What the handlers act on. Written before they go in, only read by them.
+// Every signal whose default action stops the process, but the uncatchable
+// SIGSTOP.
+constexpr std::array kStopSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// What the handlers act on: written by RawMode with every handled signal
+// blocked, read by the handlers, which run one at a time.
 int gFd = -1;
 termios gSavedMode{};
 termios gRawMode{};
-struct sigaction gStopAction {};
+// Whether the program has the terminal in raw mode now.
+volatile sig_atomic_t gMadeRaw = 0;
 
-void setMode(const termios& mode) { static_cast<void>(::tcsetattr(gFd, TCSANOW, &mode)); }
+bool isForeground() { return ::tcgetpgrp(gFd) == ::getpgrp(); }
+
+// Puts raw mode in, unless another process group owns the terminal (a
+// change from the background would stop the program, or with SIGTTOU
+// ignored or blocked take the terminal from its shell). False only if the
+// terminal refused it.
+bool applyRawModeInForeground() {
+  if (!isForeground()) {
+    return true;
+  }
+  const bool applied = ::tcsetattr(gFd, TCSANOW, &gRawMode) == 0;
+  gMadeRaw = applied ? 1 : 0;
+  return applied;
+}
+
+// Puts the saved mode back if the program had changed it. With SIGTTOU
+// blocked a process in the background may change the mode without being
+// stopped for it.
+void restoreSavedMode() {
+  if (gMadeRaw == 0) {
+    return;
+  }
+  sigset_t ttou;
+  sigset_t before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  static_cast<void>(::sigprocmask(SIG_BLOCK, &ttou, &before));
+  static_cast<void>(::tcsetattr(gFd, TCSANOW, &gSavedMode));
+  gMadeRaw = 0;
+  static_cast<void>(::sigprocmask(SIG_SETMASK, &before, nullptr));
+}
 
 extern "C" void restoreModeAndEnd(int signal) {
-  setMode(gSavedMode);
+  restoreSavedMode();
   // SA_RESETHAND put the default action back on entry, and the signal stays
   // blocked until the handler returns: then it ends the process.
   static_cast<void>(::raise(signal));
 }
 
-extern "C" void restoreModeAndStop(int /*signal*/) {
+extern "C" void restoreModeAndStop(int signal) {
   const int savedErrno = errno;
-  setMode(gSavedMode);
-  static_cast<void>(::signal(SIGTSTP, SIG_DFL));
+  restoreSavedMode();
+  struct sigaction stopByDefault {};
+  stopByDefault.sa_handler = SIG_DFL;
+  struct sigaction own {};
+  static_cast<void>(::sigaction(signal, &stopByDefault, &own));
   sigset_t stop;
   sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
+  sigaddset(&stop, signal);
   static_cast<void>(::sigprocmask(SIG_UNBLOCK, &stop, nullptr));
-  static_cast<void>(::raise(SIGTSTP));  // stops here until continued
-  static_cast<void>(::sigaction(SIGTSTP, &gStopAction, nullptr));
+  static_cast<void>(::raise(signal));  // stops here until continued
+  static_cast<void>(::sigprocmask(SIG_BLOCK, &stop, nullptr));
+  static_cast<void>(::sigaction(signal, &own, nullptr));
   // Also SIGCONT's handler does this; but in an orphaned process group the
   // stop is discarded and no SIGCONT comes, and SIGCONT may be ignored.
-  setMode(gRawMode);
+  static_cast<void>(applyRawModeInForeground());
   errno = savedErrno;
 }
 
 extern "C" void reapplyRawMode(int /*signal*/) {
   const int savedErrno = errno;
-  setMode(gRawMode);
+  static_cast<void>(applyRawModeInForeground());
   errno = savedErrno;
 }
 
-// The signals the wait handles, and what they did before.
-class SignalHandlers {
- public:
-  SignalHandlers() {
-    sigemptyset(&all_);
-    for (const int signal : kEndingSignals) {
-      sigaddset(&all_, signal);
+bool isStopSignal(int signal) {
+  for (const int stop : kStopSignals) {
+    if (signal == stop) {
+      return true;
     }
+  }
+  return false;
+}
+
+struct sigaction actionFor(int signal, const sigset_t& handled) {
+  struct sigaction action {};
+  action.sa_mask = handled;  // one handler at a time
+  if (isStopSignal(signal)) {
+    action.sa_handler = restoreModeAndStop;
+  } else if (signal == SIGCONT) {
+    action.sa_handler = reapplyRawMode;
+    action.sa_flags = SA_RESTART;
+  } else {
+    action.sa_handler = restoreModeAndEnd;
+    action.sa_flags = SA_RESETHAND;
+  }
+  return action;
+}
+
+sigset_t handledSignals() {
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (const int signal : kEndingSignals) {
+    sigaddset(&handled, signal);
+  }
 #if defined(SIGRTMIN)
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-      sigaddset(&all_, signal);
-    }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    sigaddset(&handled, signal);
+  }
 #endif
-    sigaddset(&all_, SIGTSTP);
-    sigaddset(&all_, SIGCONT);
+  for (const int signal : kStopSignals) {
+    sigaddset(&handled, signal);
   }
-
-  // Blocks them all, so that none arrives while the mode is changing.
-  void block() { ::sigprocmask(SIG_BLOCK, &all_, &maskBefore_); }
-  void unblock() { ::sigprocmask(SIG_SETMASK, &maskBefore_, nullptr); }
-
-  void install() {
-    for (int signal = 1; signal < kSignalLimit; ++signal) {
-      if (sigismember(&all_, signal) == 1) {
-        ::sigaction(signal, nullptr, &before_[signal]);
-        if (before_[signal].sa_handler != SIG_IGN) {
-          const struct sigaction action = actionFor(signal);
-          if (signal == SIGTSTP) {
-            gStopAction = action;
-          }
-          ::sigaction(signal, &action, nullptr);
-        }
-      }
-    }
-  }
-
-  void putBack() {
-    for (int signal = 1; signal < kSignalLimit; ++signal) {
-      if (sigismember(&all_, signal) == 1) {
-        ::sigaction(signal, &before_[signal], nullptr);
-      }
-    }
-  }
-
- private:
-  static constexpr int kSignalLimit = NSIG;
-
-  struct sigaction actionFor(int signal) const {
-    struct sigaction action {};
-    action.sa_mask = all_;  // one handler at a time
-    if (signal == SIGTSTP) {
-      action.sa_handler = restoreModeAndStop;
-    } else if (signal == SIGCONT) {
-      action.sa_handler = reapplyRawMode;
-      action.sa_flags = SA_RESTART;
-    } else {
-      action.sa_handler = restoreModeAndEnd;
-      action.sa_flags = SA_RESETHAND;
-    }
-    return action;
-  }
-
-  sigset_t all_{};
-  sigset_t maskBefore_{};
-  std::array<struct sigaction, kSignalLimit> before_{};
-};
-
-SignalHandlers gHandlers;
+  sigaddset(&handled, SIGCONT);
+  return handled;
+}
 
 }  // namespace
 
@@ -137,21 +148,48 @@ termios rawModeOf(termios mode) {
   return mode;
 }
 
-RawMode::RawMode(int fd, const termios& saved) {
+RawMode::RawMode(int fd) : handled_(handledSignals()) {
+  blockHandled();  // so that none arrives while the mode is changing
   gFd = fd;
-  gSavedMode = saved;
-  gRawMode = rawModeOf(saved);
-  gHandlers.block();
-  gHandlers.install();
-  active_ = ::tcsetattr(fd, TCSANOW, &gRawMode) == 0;
-  gHandlers.unblock();
+  gMadeRaw = 0;
+  if (::tcgetattr(fd, &gSavedMode) == 0) {
+    gRawMode = rawModeOf(gSavedMode);
+    installHandlers();
+    installed_ = true;
+    active_ = applyRawModeInForeground();
+  }
+  static_cast<void>(::sigprocmask(SIG_SETMASK, &maskBefore_, nullptr));
 }
 
 RawMode::~RawMode() {
-  gHandlers.block();
-  setMode(gSavedMode);
-  gHandlers.putBack();
-  gHandlers.unblock();
+  blockHandled();
+  restoreSavedMode();
+  if (installed_) {
+    putBackHandlers();
+  }
+  static_cast<void>(::sigprocmask(SIG_SETMASK, &maskBefore_, nullptr));
+}
+
+void RawMode::blockHandled() { static_cast<void>(::sigprocmask(SIG_BLOCK, &handled_, &maskBefore_)); }
+
+void RawMode::installHandlers() {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&handled_, signal) == 1) {
+      ::sigaction(signal, nullptr, &before_[signal]);
+      if (before_[signal].sa_handler != SIG_IGN) {
+        const struct sigaction action = actionFor(signal, handled_);
+        ::sigaction(signal, &action, nullptr);
+      }
+    }
+  }
+}
+
+void RawMode::putBackHandlers() {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&handled_, signal) == 1) {
+      ::sigaction(signal, &before_[signal], nullptr);
+    }
+  }
 }
 
 }  // namespace warnet::console
