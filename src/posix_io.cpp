@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace warnet::posix {
 
@@ -12,13 +14,29 @@ bool isBusy(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 enum class Readiness : short { input = POLLIN, output = POLLOUT };
 
+constexpr std::int64_t kMillisecondsPerSecond = 1000;
+constexpr std::int64_t kNanosecondsPerMillisecond = 1000000;
+
+std::int64_t monotonicMilliseconds() {
+  timespec now{};
+  static_cast<void>(systemCalls().clockGettime(CLOCK_MONOTONIC, &now));
+  return static_cast<std::int64_t>(now.tv_sec) * kMillisecondsPerSecond +
+         now.tv_nsec / kNanosecondsPerMillisecond;
+}
+
 // Whether `fd` became ready within the time. A hang-up or an error counts
 // as ready: the next read or write then reports it.
 bool waitUntilReady(int fd, Readiness wanted, int timeoutMilliseconds) {
+  const bool bounded = timeoutMilliseconds >= 0;
+  const std::int64_t deadline = bounded ? monotonicMilliseconds() + timeoutMilliseconds : 0;
+  int timeLeft = timeoutMilliseconds;
   for (;;) {
     pollfd ready{fd, static_cast<short>(wanted), 0};
-    const int polled = systemCalls().poll(&ready, 1, timeoutMilliseconds);
+    const int polled = systemCalls().poll(&ready, 1, timeLeft);
     if (polled < 0 && errno == EINTR) {
+      if (bounded) {
+        timeLeft = static_cast<int>(std::max<std::int64_t>(deadline - monotonicMilliseconds(), 0));
+      }
       continue;
     }
     return polled > 0 && (ready.revents & POLLNVAL) == 0;
@@ -28,7 +46,7 @@ bool waitUntilReady(int fd, Readiness wanted, int timeoutMilliseconds) {
 }  // namespace
 
 SystemCalls& systemCalls() {
-  static SystemCalls calls{::read, ::write, ::poll};
+  static SystemCalls calls{::read, ::write, ::poll, ::clock_gettime};
   return calls;
 }
 

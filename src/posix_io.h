@@ -11,6 +11,7 @@
 
 #include <poll.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstddef>
 #include <string_view>
@@ -21,6 +22,7 @@ struct SystemCalls {
   ssize_t (*read)(int fd, void* buffer, std::size_t size);
   ssize_t (*write)(int fd, const void* data, std::size_t size);
   int (*poll)(pollfd* fds, nfds_t count, int timeoutMilliseconds);
+  int (*clockGettime)(clockid_t clock, timespec* now);
 };
 
 // The calls in use: the system's own unless a test has put in others.
@@ -32,7 +34,8 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t capacity);
 
 // Waits at most `timeoutMilliseconds` (-1: for ever) until `fd` has input,
 // or its end, to read. False on a timeout or a descriptor that cannot be
-// polled.
+// polled. A signal does not lengthen the wait: after one, only the time
+// that is left is waited.
 bool waitForInput(int fd, int timeoutMilliseconds);
 
 // Writes all of `text`, or gives false once a write fails for real.

@@ -5,8 +5,10 @@
 #include <termios.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/pty_session.h"
 #include "support/run_program.h"
@@ -176,7 +178,7 @@ TEST(terminal, ctrl_c_at_a_question_ends_the_program_without_a_bill) {
 
 TEST(terminal, an_ending_signal_during_the_wait_restores_the_mode_then_ends_by_it) {
   const int signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2,
-                         SIGALRM, SIGABRT, SIGSEGV, SIGVTALRM, SIGXCPU, SIGRTMIN + 2};
+                         SIGALRM, SIGABRT, SIGSEGV, SIGVTALRM, SIGXCPU, SIGRTMIN + 2, SIGRTMAX};
   for (const int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     PtySession session;
@@ -212,15 +214,22 @@ TEST(terminal, a_stopped_wait_gives_the_terminal_back_and_goes_on_when_continued
     int signal;
     bool modeGivenBack;  // SIGSTOP cannot be caught, so the mode stays raw
     std::string typedWhileStopped;
+    std::vector<int> ignoredSignals;
   };
   const StopCase cases[] = {
-      {"SIGTSTP", SIGTSTP, true, ""},
-      {"SIGTSTP, a key typed while stopped", SIGTSTP, true, "q"},
-      {"SIGSTOP", SIGSTOP, false, ""},
+      {"SIGTSTP", SIGTSTP, true, "", {}},
+      {"SIGTSTP, a key typed while stopped", SIGTSTP, true, "q", {}},
+      {"SIGTTIN", SIGTTIN, true, "", {}},
+      {"SIGTTOU", SIGTTOU, true, "", {}},
+      {"SIGSTOP", SIGSTOP, false, "", {}},
+      // No SIGCONT handler: the stop handler itself goes raw again.
+      {"SIGTSTP, started with SIGCONT ignored", SIGTSTP, true, "", {SIGCONT}},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.what);
-    PtySession session;
+    PtyOptions options;
+    options.ignoredSignals = c.ignoredSignals;
+    PtySession session(options);
     START_AND_REACH_THE_WAIT(session);
     ::kill(session.programPid(), c.signal);
     const std::optional<termios> modeWhileStopped = session.waitForStop();
@@ -235,6 +244,105 @@ TEST(terminal, a_stopped_wait_gives_the_terminal_back_and_goes_on_when_continued
       expectEndedNormally(session.waitForEnd(), session);
     }
   }
+}
+
+// Stops the waiting program by `signal` and, unless it is the uncatchable
+// SIGSTOP, checks that the terminal was given back while it was stopped.
+testing::AssertionResult stopsGivingTheTerminalBack(PtySession& session, int signal = SIGTSTP) {
+  ::kill(session.programPid(), signal);
+  const std::optional<termios> modeWhileStopped = session.waitForStop();
+  if (!modeWhileStopped.has_value()) {
+    return testing::AssertionFailure() << "the program did not stop";
+  }
+  if (signal != SIGSTOP && !warnet_test::sameMode(*modeWhileStopped, session.modeBefore())) {
+    return testing::AssertionFailure() << "the terminal was left raw while stopped";
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST(terminal, three_stops_in_one_wait_each_give_the_terminal_back) {
+  PtyOptions options;
+  options.shellTakesTerminalOnStop = true;
+  PtySession session(options);
+  START_AND_REACH_THE_WAIT(session);
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(stopsGivingTheTerminalBack(session));
+    session.continueInForeground();
+    ASSERT_TRUE(session.waitForMode(isRaw)) << "not raw again after fg";
+  }
+  keyEndsTheWait(session, "q");
+}
+
+struct BackgroundCase {
+  const char* what;
+  int stopSignal;
+  std::vector<int> ignoredSignals;
+  int endingSignal;  // sent in the background; 0: `fg`, then a key
+};
+
+// The mode after `stty -echo` at the shell's prompt.
+termios withoutEcho(termios mode) {
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  return mode;
+}
+
+void continueInTheBackgroundThenEnd(const BackgroundCase& c) {
+  PtyOptions options;
+  options.ignoredSignals = c.ignoredSignals;
+  options.shellTakesTerminalOnStop = true;
+  PtySession session(options);
+  START_AND_REACH_THE_WAIT(session);
+  ASSERT_TRUE(stopsGivingTheTerminalBack(session, c.stopSignal));
+  session.continueInBackground();
+  EXPECT_FALSE(session.waitForStop(300ms).has_value()) << "stopped again in the background";
+  EXPECT_TRUE(warnet_test::sameMode(session.currentMode(), session.modeBefore()))
+      << "the shell's mode was changed from the background";
+  if (c.endingSignal == 0) {
+    session.continueInForeground();
+    keyEndsTheWait(session, "q");
+    return;
+  }
+  // A job that gave the terminal back has no business with its mode any
+  // more; one stopped raw by SIGSTOP puts the saved mode back.
+  const termios shellMode =
+      c.stopSignal == SIGSTOP ? session.modeBefore() : withoutEcho(session.modeBefore());
+  session.setMode(withoutEcho(session.modeBefore()));
+  ::kill(session.programPid(), c.endingSignal);
+  const std::optional<PtyEnding> ending = session.waitForEnd(2s);
+  ASSERT_TRUE(ending.has_value()) << "not ended by the signal";
+  EXPECT_EQ(ending->signal, c.endingSignal);
+  EXPECT_TRUE(warnet_test::sameMode(ending->modeAfter, shellMode));
+}
+
+// `bg` in the key wait: the shell keeps the terminal and its own mode, the
+// job waits on without being stopped for it, and is ended by `kill` at once
+// or goes raw again with `fg`.
+TEST(terminal, a_wait_continued_in_the_background_leaves_the_terminal_to_the_shell) {
+  const BackgroundCase cases[] = {
+      {"kill", SIGTSTP, {}, SIGTERM},
+      {"kill -HUP", SIGTSTP, {}, SIGHUP},
+      {"fg, then a key", SIGTSTP, {}, 0},
+      // Nothing would stop a change of mode from the background.
+      {"started with SIGTTOU ignored, kill", SIGTSTP, {SIGTTOU}, SIGTERM},
+      {"started with SIGTTOU ignored, fg, then a key", SIGTSTP, {SIGTTOU}, 0},
+      // Left raw: the saved mode goes back from the background.
+      {"stopped by SIGSTOP, kill", SIGSTOP, {}, SIGTERM},
+      {"stopped by SIGSTOP, fg, then a key", SIGSTOP, {}, 0},
+  };
+  for (const BackgroundCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    continueInTheBackgroundThenEnd(c);
+  }
+}
+
+TEST(terminal, a_signal_blocked_at_start_stays_blocked_during_and_after_the_wait) {
+  PtyOptions options;
+  options.blockedSignals = {SIGUSR1};
+  PtySession session(options);
+  START_AND_REACH_THE_WAIT(session);
+  ::kill(session.programPid(), SIGUSR1);  // stays pending, or ends the run once unblocked
+  keyEndsTheWait(session, "q");
 }
 
 TEST(terminal, started_in_the_background_it_stops_and_works_normally_after_fg) {
@@ -261,13 +369,28 @@ TEST(terminal, a_key_whose_bytes_arrive_apart_is_still_taken_whole) {
 }
 
 TEST(terminal, a_key_that_may_go_on_ends_the_wait_after_a_moment) {
-  const std::pair<const char*, std::string> keys[] = {{"Escape", "\x1b"}, {"Alt+[", "\x1b["}};
-  for (const auto& [name, key] : keys) {
-    SCOPED_TRACE(name);
+  struct LoneKeyCase {
+    const char* what;
+    std::string key;
+    bool stoppedFirst;  // the wait's poll was interrupted before
+  };
+  const LoneKeyCase cases[] = {
+      {"Escape", "\x1b", false},
+      {"Alt+[", "\x1b[", false},
+      {"Escape after a stop and continue", "\x1b", true},
+  };
+  for (const LoneKeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
     PtySession session;
     START_AND_REACH_THE_WAIT(session);
+    if (c.stoppedFirst) {
+      ::kill(session.programPid(), SIGTSTP);
+      ASSERT_TRUE(session.waitForStop().has_value());
+      ::kill(session.programPid(), SIGCONT);
+      ASSERT_TRUE(session.waitForMode(isRaw));
+    }
     const auto typed = std::chrono::steady_clock::now();
-    session.type(key);
+    session.type(c.key);
     expectEndedNormally(session.waitForEnd(), session);
     EXPECT_LT(std::chrono::steady_clock::now() - typed, 1s) << "the key wait lingered";
   }
@@ -284,12 +407,33 @@ TEST(terminal, a_dumb_terminal_is_sent_no_escape_sequence) {
   EXPECT_EQ(session.shown().find('\x1b'), std::string::npos);
 }
 
+// How many descriptors process `pid` has open on /dev/tty itself.
+int openTtyDescriptors(pid_t pid) {
+  int count = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    std::error_code unreadable;
+    count += std::filesystem::read_symlink(entry.path(), unreadable) == "/dev/tty" ? 1 : 0;
+  }
+  return count;
+}
+
 TEST(terminal, waits_for_its_key_when_started_with_standard_input_closed) {
   PtyOptions options;
   options.standardInputClosed = true;
   PtySession session(options);
   START_OR_SKIP(session);
   ASSERT_TRUE(session.waitForOutput(kClear + billLines("3500", "0", "3500"))) << session.shown();
+  ASSERT_TRUE(session.waitForMode(isRaw));
+  // The screen's /dev/tty, opened as descriptor 0, was closed again.
+  EXPECT_EQ(openTtyDescriptors(session.programPid()), 1);
+  keyEndsTheWait(session, "k");
+}
+
+TEST(terminal, holds_one_descriptor_on_the_terminal_during_the_wait) {
+  PtySession session;
+  START_AND_REACH_THE_WAIT(session);
+  EXPECT_EQ(openTtyDescriptors(session.programPid()), 1);
   keyEndsTheWait(session, "k");
 }
 

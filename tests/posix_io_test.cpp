@@ -1,7 +1,8 @@
 // The retry paths of reading and writing, through a table of fake system
 // calls: each call takes its next scripted outcome, so a signal's EINTR, a
 // busy descriptor's EAGAIN and a short write happen exactly where a case
-// puts them.
+// puts them. The clock is fake too: it moves only as much as each scripted
+// poll says it waited.
 #include "posix_io.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,20 @@ using warnet::posix::SystemCalls;
 // One call's outcome: bytes handed over (reads) or taken (writes), or -1
 // with `error`.
 struct Outcome {
-  Outcome(ssize_t result, int error = 0, std::string bytes = {})
-      : result(result), error(error), bytes(std::move(bytes)) {}
+  Outcome(ssize_t result, int error = 0, std::string bytes = {}, int waited = 0)
+      : result(result), error(error), bytes(std::move(bytes)), waited(waited) {}
   ssize_t result;
   int error;
   std::string bytes;  // what a read hands over
+  int waited;         // milliseconds a poll takes before it returns
 };
 
 struct Script {
   std::deque<Outcome> outcomes;
   std::vector<std::string> calls;  // "read", "write", "poll in", "poll out"
   std::string written;
+  std::vector<int> pollTimeouts;
+  long clockMilliseconds = 5000;
 };
 
 Script* gScript = nullptr;
@@ -63,17 +67,25 @@ ssize_t fakeWrite(int /*fd*/, const void* data, std::size_t size) {
   return outcome.result;
 }
 
-int fakePoll(pollfd* fds, nfds_t /*count*/, int /*timeout*/) {
+int fakePoll(pollfd* fds, nfds_t /*count*/, int timeout) {
+  gScript->pollTimeouts.push_back(timeout);
   const Outcome outcome = next((fds->events & POLLOUT) != 0 ? "poll out" : "poll in");
+  gScript->clockMilliseconds += outcome.waited;
   fds->revents = outcome.result > 0 ? fds->events : 0;
   return static_cast<int>(outcome.result);
+}
+
+int fakeClock(clockid_t /*clock*/, timespec* now) {
+  now->tv_sec = gScript->clockMilliseconds / 1000;
+  now->tv_nsec = (gScript->clockMilliseconds % 1000) * 1000000;
+  return 0;
 }
 
 class posix_io : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = warnet::posix::systemCalls();
-    warnet::posix::systemCalls() = SystemCalls{fakeRead, fakeWrite, fakePoll};
+    warnet::posix::systemCalls() = SystemCalls{fakeRead, fakeWrite, fakePoll, fakeClock};
     gScript = &script_;
   }
   void TearDown() override {
@@ -110,7 +122,8 @@ TEST_F(posix_io, a_read_is_made_again_after_a_signal_and_waits_out_a_busy_descri
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
-    script_ = {c.outcomes, {}, {}};
+    script_ = Script{};
+    script_.outcomes = c.outcomes;
     char buffer[16];
     EXPECT_EQ(warnet::posix::readSome(0, buffer, sizeof buffer), c.result);
     EXPECT_EQ(script_.calls, c.calls);
@@ -137,21 +150,48 @@ TEST_F(posix_io, a_write_delivers_everything_through_short_writes_signals_and_a_
        {"write", "write", "poll out", "poll out", "write"}},
       {"reader gone", {{3}, {-1, EPIPE}}, false, "Rp.", {"write", "write"}},
       {"disk full", {{-1, ENOSPC}}, false, "", {"write"}},
+      // Nothing written is no progress, whatever errno a call before left.
+      {"nothing written, errno at EINTR", {{0, EINTR}}, false, "", {"write"}},
+      {"nothing written, errno at EAGAIN", {{2}, {0, EAGAIN}}, false, "Rp", {"write", "write"}},
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.what);
-    script_ = {c.outcomes, {}, {}};
+    script_ = Script{};
+    script_.outcomes = c.outcomes;
     EXPECT_EQ(warnet::posix::writeAll(1, "Rp.950"), c.result);
     EXPECT_EQ(script_.written, c.written);
     EXPECT_EQ(script_.calls, c.calls);
   }
 }
 
-TEST_F(posix_io, waiting_for_input_is_bounded_by_its_time) {
-  script_.outcomes = {{-1, EINTR}, {0}};
-  EXPECT_FALSE(warnet::posix::waitForInput(0, 100));
-  script_.outcomes = {{1}};
-  EXPECT_TRUE(warnet::posix::waitForInput(0, 100));
+struct WaitCase {
+  const char* what;
+  int timeout;
+  std::deque<Outcome> outcomes;  // each poll's, with the time it took
+  bool ready;
+  std::vector<int> pollTimeouts;
+};
+
+TEST_F(posix_io, waiting_for_input_is_bounded_by_its_time_through_signals) {
+  const WaitCase cases[] = {
+      {"ready", 100, {{1, 0, "", 30}}, true, {100}},
+      {"timed out", 100, {{0, 0, "", 100}}, false, {100}},
+      {"interrupted, then the rest", 100, {{-1, EINTR, "", 40}, {0, 0, "", 60}}, false, {100, 60}},
+      {"interrupted twice",
+       100,
+       {{-1, EINTR, "", 40}, {-1, EINTR, "", 50}, {1, 0, "", 5}},
+       true,
+       {100, 60, 10}},
+      {"interrupted past its time", 100, {{-1, EINTR, "", 120}, {0}}, false, {100, 0}},
+      {"for ever, interrupted", -1, {{-1, EINTR, "", 40}, {1}}, true, {-1, -1}},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    script_ = Script{};
+    script_.outcomes = c.outcomes;
+    EXPECT_EQ(warnet::posix::waitForInput(0, c.timeout), c.ready);
+    EXPECT_EQ(script_.pollTimeouts, c.pollTimeouts);
+  }
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ namespace warnet_test {
 
 enum ReportKind { kStarted, kStopped, kEnded };
 
+// What the test tells the supervisor, one byte each.
+constexpr char kBackground = 'b';
+constexpr char kForeground = 'f';
+
 struct PtySession::Report {
   int kind;
   pid_t program;
@@ -70,20 +74,48 @@ int drainInput(char* buffer, std::size_t size) {
   for (const int signal : options.ignoredSignals) {
     ::signal(signal, SIG_IGN);
   }
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signal : options.blockedSignals) {
+    sigaddset(&blocked, signal);
+  }
+  ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
   ::execve(argv[0], argv, envp);
   ::_exit(127);
 }
 
+// Carries out a command from the test, if one comes within a moment.
+void obeyCommand(int commandFd, pid_t program) {
+  pollfd ready{commandFd, POLLIN, 0};
+  char command = 0;
+  if (::poll(&ready, 1, 10) <= 0 || ::read(commandFd, &command, 1) != 1) {
+    return;
+  }
+  if (command == kForeground) {
+    ::tcsetpgrp(STDIN_FILENO, program);
+  }
+  ::kill(-program, SIGCONT);
+}
+
+// What a job-control shell does when its job stops.
+void takeTerminalBack(const termios& shellMode) {
+  ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &shellMode);
+}
+
 // The forked supervisor, session leader of the new terminal.
-[[noreturn]] void supervise(int reportFd, const PtyOptions& options, char** argv, char** envp) {
+[[noreturn]] void supervise(int reportFd, int commandFd, const PtyOptions& options, char** argv,
+                            char** envp) {
   // It takes the terminal back when the program is done, from the background.
   ::signal(SIGTTOU, SIG_IGN);
   PtySession::Report report{};
   report.kind = kStarted;
   ::tcgetattr(STDIN_FILENO, &report.mode);
+  const termios shellMode = report.mode;
   report.program = ::fork();
   if (report.program == 0) {
     ::close(reportFd);
+    ::close(commandFd);
     becomeProgram(options, argv, envp);
   }
   const pid_t program = report.program;
@@ -93,7 +125,12 @@ int drainInput(char* buffer, std::size_t size) {
   for (;;) {
     report = {};
     report.program = program;
-    if (::waitpid(program, &report.status, WUNTRACED) != program) {
+    const pid_t changed = ::waitpid(program, &report.status, WUNTRACED | WNOHANG);
+    if (changed == 0) {
+      obeyCommand(commandFd, program);
+      continue;
+    }
+    if (changed != program) {
       ::_exit(1);
     }
     ::tcgetattr(STDIN_FILENO, &report.mode);
@@ -106,6 +143,8 @@ int drainInput(char* buffer, std::size_t size) {
       broughtToForeground = true;
       ::tcsetpgrp(STDIN_FILENO, program);
       ::kill(-program, SIGCONT);
+    } else if (options.shellTakesTerminalOnStop) {
+      takeTerminalBack(shellMode);
     }
   }
   ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
@@ -120,7 +159,13 @@ int drainInput(char* buffer, std::size_t size) {
 PtySession::PtySession(const PtyOptions& options) {
   ExecArguments exec({programPath()}, options.environment);
   int reportPipe[2];
+  int commandPipe[2];
   if (::pipe2(reportPipe, O_CLOEXEC) != 0) {
+    return;
+  }
+  if (::pipe2(commandPipe, O_CLOEXEC) != 0) {
+    ::close(reportPipe[0]);
+    ::close(reportPipe[1]);
     return;
   }
   winsize size{};
@@ -129,10 +174,13 @@ PtySession::PtySession(const PtyOptions& options) {
   supervisorPid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (supervisorPid_ == 0) {
     ::close(reportPipe[0]);
-    supervise(reportPipe[1], options, exec.argv(), exec.envp());
+    ::close(commandPipe[1]);
+    supervise(reportPipe[1], commandPipe[0], options, exec.argv(), exec.envp());
   }
   ::close(reportPipe[1]);
+  ::close(commandPipe[0]);
   reports_ = reportPipe[0];
+  commands_ = commandPipe[1];
   if (supervisorPid_ < 0) {
     return;
   }
@@ -154,6 +202,7 @@ PtySession::~PtySession() {
   }
   ::close(master_);
   ::close(reports_);
+  ::close(commands_);
 }
 
 void PtySession::type(std::string_view keys) { writeAll(master_, std::string(keys)); }
@@ -229,6 +278,10 @@ std::optional<termios> PtySession::waitForStop(std::chrono::milliseconds limit) 
   }
   return stop.mode;
 }
+
+void PtySession::continueInBackground() { writeAll(commands_, std::string(1, kBackground)); }
+
+void PtySession::continueInForeground() { writeAll(commands_, std::string(1, kForeground)); }
 
 bool sameMode(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

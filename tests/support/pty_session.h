@@ -6,7 +6,8 @@
 // it starts the program as the terminal's foreground process group, waits
 // for it, and reports the terminal's mode before and after, the mode each
 // time the program stops, and whatever input the program left unread
-// (which the shell would otherwise get).
+// (which the shell would otherwise get). Told so, it also hands the terminal
+// over as the shell does for `bg` and `fg`.
 #pragma once
 
 #include <sys/types.h>
@@ -30,9 +31,14 @@ struct PtyOptions {
   std::string standardOutputTo;                        // a path; empty: the terminal
   bool standardInputClosed = false;                    // started with <&-
   std::vector<int> ignoredSignals;                     // started ignoring these, as nohup does
+  std::vector<int> blockedSignals;                     // started with these blocked
   // Started as a background job, which the supervisor brings to the
   // foreground (`fg`) the first time it stops.
   bool startInBackground = false;
+  // Each time the program stops, the supervisor takes the terminal back
+  // and puts its own mode in, as a job-control shell does; the test then
+  // continues the job with continueInBackground or continueInForeground.
+  bool shellTakesTerminalOnStop = false;
 };
 
 struct PtyEnding {
@@ -75,6 +81,10 @@ class PtySession {
   // the terminal's mode as the supervisor saw it while the program was
   // stopped.
   std::optional<termios> waitForStop(std::chrono::milliseconds limit = 10s);
+  // `bg`: the stopped job goes on while the supervisor keeps the terminal.
+  void continueInBackground();
+  // `fg`: the job's process group gets the terminal, then goes on.
+  void continueInForeground();
 
   // What the supervisor tells the test, one at a time.
   struct Report;
@@ -85,6 +95,7 @@ class PtySession {
 
   int master_ = -1;
   int reports_ = -1;
+  int commands_ = -1;
   pid_t supervisorPid_ = -1;
   pid_t programPid_ = -1;
   termios modeBefore_{};
