@@ -42,7 +42,8 @@ TEST(key_sequence, takes_each_key_whole_and_no_more) {
 // announces, and a byte that is never a lead ending the key at once.
 TEST(key_sequence, takes_as_many_bytes_as_the_lead_byte_announces) {
   const std::pair<unsigned char, std::size_t> leads[] = {
-      {0xc2, 2}, {0xdf, 2}, {0xe0, 3}, {0xef, 3}, {0xf0, 4}, {0xf7, 4}, {0xf8, 1},
+      {0xbf, 1}, {0xc0, 2}, {0xc1, 2}, {0xc2, 2}, {0xdf, 2},
+      {0xe0, 3}, {0xef, 3}, {0xf0, 4}, {0xf7, 4}, {0xf8, 1},
   };
   for (const auto& [lead, length] : leads) {
     SCOPED_TRACE(static_cast<int>(lead));
@@ -61,17 +62,43 @@ TEST(key_sequence, cuts_a_key_that_never_ends_at_the_longest_key_taken) {
     return warnet::wantsMoreOfKey(
         std::span(reinterpret_cast<const unsigned char*>(endless.data()), size));
   };
-  EXPECT_TRUE(wantsMore(warnet::kMaxKeyBytes - 1));
-  EXPECT_FALSE(wantsMore(warnet::kMaxKeyBytes));
+  EXPECT_TRUE(wantsMore(31));
+  EXPECT_FALSE(wantsMore(32));
   EXPECT_FALSE(warnet::wantsMoreOfKey(std::span(reinterpret_cast<const unsigned char*>("a"), 1)));
 }
 
+// A lead byte followed by a byte that cannot continue it: the key ends
+// with that byte, and what follows is left for the shell.
 TEST(key_sequence, ends_a_broken_character_where_it_breaks) {
-  EXPECT_TRUE(
-      whole("\xc3"
-            "a"));
-  EXPECT_TRUE(whole("\x80"));
-  EXPECT_TRUE(whole("\xff"));
+  const std::string broken[] = {
+      "\xc3"
+      "a",
+      "\xe2"
+      "a",  // of "\xe2ab", the "b" is left
+      "\xe2\x82"
+      "a",
+      "\xf0"
+      "a",
+      "\xf0\x9f\x98"
+      "a",
+      "\x80",
+      "\xff",
+  };
+  for (const std::string& key : broken) {
+    SCOPED_TRACE(testing::PrintToString(key));
+    EXPECT_TRUE(whole(key));
+  }
+}
+
+// ECMA-48: the final byte of a control sequence is 0x40 to 0x7e; the bytes
+// just outside do not end it.
+TEST(key_sequence, ends_a_control_sequence_at_its_first_final_byte) {
+  EXPECT_TRUE(whole("\x1b[@"));
+  EXPECT_TRUE(whole("\x1b[~"));
+  EXPECT_TRUE(whole("\x1b[2@"));
+  EXPECT_FALSE(whole("\x1b[?"));
+  EXPECT_FALSE(whole("\x1b[\x7f"));
+  EXPECT_FALSE(whole("\x1b[?25"));
 }
 
 }  // namespace
