@@ -134,10 +134,7 @@ bool NumberReader::fail() {
   return false;
 }
 
-bool LineReader::readLine(std::span<char> storage) {
-  if (storage.empty()) {
-    return false;
-  }
+bool LineReader::readLine(std::span<char, kNameCapacity> storage) {
   buffer_.startAnswer();
   const std::size_t room = storage.size() - 1;
   std::size_t kept = 0;

@@ -82,7 +82,7 @@ class LineReader {
   // next answer still starts on the next line. Gives false when there is no
   // line: at the end of input before any character (`storage` untouched),
   // or when reading failed partway (what was read is kept).
-  bool readLine(std::span<char> storage);
+  bool readLine(std::span<char, kNameCapacity> storage);
 
  private:
   InputBuffer buffer_;

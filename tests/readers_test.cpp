@@ -202,7 +202,7 @@ TEST(line_reader, reads_one_line_as_typed) {
     // Guard bytes after the name's room show any write past it.
     std::array<char, warnet::kNameCapacity + 8> storage{};
     storage.fill('#');
-    const bool ok = reader.readLine(std::span(storage).first(warnet::kNameCapacity));
+    const bool ok = reader.readLine(std::span(storage).first<warnet::kNameCapacity>());
     EXPECT_EQ(ok, c.ok);
     if (c.stored) {
       EXPECT_EQ(std::string(storage.data(), c.stored->size()), *c.stored);
