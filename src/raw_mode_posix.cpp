@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -64,10 +65,12 @@ void restoreSavedMode() {
 }
 
 extern "C" void restoreModeAndEnd(int signal) {
+  const int savedErrno = errno;
   restoreSavedMode();
   // SA_RESETHAND put the default action back on entry, and the signal stays
   // blocked until the handler returns: then it ends the process.
   static_cast<void>(::raise(signal));
+  errno = savedErrno;
 }
 
 extern "C" void restoreModeAndStop(int signal) {
@@ -97,12 +100,7 @@ extern "C" void reapplyRawMode(int /*signal*/) {
 }
 
 bool isStopSignal(int signal) {
-  for (const int stop : kStopSignals) {
-    if (signal == stop) {
-      return true;
-    }
-  }
-  return false;
+  return std::ranges::find(kStopSignals, signal) != kStopSignals.end();
 }
 
 struct sigaction actionFor(int signal, const sigset_t& handled) {
@@ -170,7 +168,9 @@ RawMode::~RawMode() {
   static_cast<void>(::sigprocmask(SIG_SETMASK, &maskBefore_, nullptr));
 }
 
-void RawMode::blockHandled() { static_cast<void>(::sigprocmask(SIG_BLOCK, &handled_, &maskBefore_)); }
+void RawMode::blockHandled() {
+  static_cast<void>(::sigprocmask(SIG_BLOCK, &handled_, &maskBefore_));
+}
 
 void RawMode::installHandlers() {
   for (int signal = 1; signal < NSIG; ++signal) {

@@ -177,8 +177,8 @@ TEST(terminal, ctrl_c_at_a_question_ends_the_program_without_a_bill) {
   ASSERT_TRUE(session.waitForMode(isRaw)) << "the key wait did not go raw"
 
 TEST(terminal, an_ending_signal_during_the_wait_restores_the_mode_then_ends_by_it) {
-  const int signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2,
-                         SIGALRM, SIGABRT, SIGSEGV, SIGVTALRM, SIGXCPU, SIGRTMIN + 2, SIGRTMAX};
+  const int signals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,      SIGUSR2, SIGALRM,
+                         SIGABRT, SIGSEGV, SIGVTALRM, SIGXCPU, SIGRTMIN + 2, SIGRTMAX};
   for (const int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     PtySession session;

@@ -217,7 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Exactly the name's room on the heap, so a write past it is caught.
   const std::unique_ptr<char[]> name(new char[warnet::kNameCapacity]);
   std::memset(name.get(), kUntouchedByte, warnet::kNameCapacity);
-  const bool named = names.readLine(std::span<char, warnet::kNameCapacity>(name.get(), warnet::kNameCapacity));
+  const bool named =
+      names.readLine(std::span<char, warnet::kNameCapacity>(name.get(), warnet::kNameCapacity));
   const int fetchesBefore = numberView.fetches;
   const int flushesBefore = output.flushes;
   const std::optional<std::int32_t> hours = readChecked(numbers);
