@@ -36,10 +36,13 @@ bool isForeground() { return ::tcgetpgrp(gFd) == ::getpgrp(); }
 
 // Puts raw mode in, unless another process group owns the terminal (a
 // change from the background would stop the program, or with SIGTTOU
-// ignored or blocked take the terminal from its shell). False only if the
-// terminal refused it.
+// ignored or blocked take the terminal from its shell). In the background
+// the mode is no longer the program's to give back: the terminal's owner
+// has put in its own, as a job-control shell does when a job stops, even
+// one stopped raw by SIGSTOP. False only if the terminal refused raw mode.
 bool applyRawModeInForeground() {
   if (!isForeground()) {
+    gMadeRaw = 0;
     return true;
   }
   const bool applied = ::tcsetattr(gFd, TCSANOW, &gRawMode) == 0;

@@ -303,11 +303,10 @@ void continueInTheBackgroundThenEnd(const BackgroundCase& c) {
     keyEndsTheWait(session, "q");
     return;
   }
-  // A job that gave the terminal back has no business with its mode any
-  // more; one stopped raw by SIGSTOP puts the saved mode back.
-  const termios shellMode =
-      c.stopSignal == SIGSTOP ? session.modeBefore() : withoutEcho(session.modeBefore());
-  session.setMode(withoutEcho(session.modeBefore()));
+  // The terminal's mode is the shell's now: a job in the background has no
+  // business with it.
+  const termios shellMode = withoutEcho(session.modeBefore());
+  session.setMode(shellMode);
   ::kill(session.programPid(), c.endingSignal);
   const std::optional<PtyEnding> ending = session.waitForEnd(2s);
   ASSERT_TRUE(ending.has_value()) << "not ended by the signal";
@@ -326,7 +325,7 @@ TEST(terminal, a_wait_continued_in_the_background_leaves_the_terminal_to_the_she
       // Nothing would stop a change of mode from the background.
       {"started with SIGTTOU ignored, kill", SIGTSTP, {SIGTTOU}, SIGTERM},
       {"started with SIGTTOU ignored, fg, then a key", SIGTSTP, {SIGTTOU}, 0},
-      // Left raw: the saved mode goes back from the background.
+      // Stopped raw, and given the shell's mode while stopped.
       {"stopped by SIGSTOP, kill", SIGSTOP, {}, SIGTERM},
       {"stopped by SIGSTOP, fg, then a key", SIGSTOP, {}, 0},
   };
@@ -334,6 +333,23 @@ TEST(terminal, a_wait_continued_in_the_background_leaves_the_terminal_to_the_she
     SCOPED_TRACE(c.what);
     continueInTheBackgroundThenEnd(c);
   }
+}
+
+// Another process group takes the terminal while the wait runs on, raw:
+// the saved mode still goes back, from the background, without a stop.
+TEST(terminal, an_ending_signal_in_the_background_puts_the_mode_back_without_a_stop) {
+  PtySession session;
+  START_AND_REACH_THE_WAIT(session);
+  session.takeTerminal();
+  ASSERT_TRUE(
+      warnet_test::pollUntil([&] { return session.foregroundGroup() != session.programPid(); }, 10s,
+                             [] { std::this_thread::sleep_for(5ms); }));
+  ASSERT_TRUE(isRaw(session.currentMode()));
+  ::kill(session.programPid(), SIGTERM);
+  const std::optional<PtyEnding> ending = session.waitForEnd(2s);
+  ASSERT_TRUE(ending.has_value()) << "not ended by the signal";
+  EXPECT_EQ(ending->signal, SIGTERM);
+  EXPECT_TRUE(warnet_test::sameMode(ending->modeAfter, session.modeBefore()));
 }
 
 TEST(terminal, a_signal_blocked_at_start_stays_blocked_during_and_after_the_wait) {

@@ -24,6 +24,7 @@ enum ReportKind { kStarted, kStopped, kEnded };
 // What the test tells the supervisor, one byte each.
 constexpr char kBackground = 'b';
 constexpr char kForeground = 'f';
+constexpr char kTakeTerminal = 't';
 
 struct PtySession::Report {
   int kind;
@@ -89,6 +90,10 @@ void obeyCommand(int commandFd, pid_t program) {
   pollfd ready{commandFd, POLLIN, 0};
   char command = 0;
   if (::poll(&ready, 1, 10) <= 0 || ::read(commandFd, &command, 1) != 1) {
+    return;
+  }
+  if (command == kTakeTerminal) {
+    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
     return;
   }
   if (command == kForeground) {
@@ -227,6 +232,8 @@ bool PtySession::waitForOutput(std::string_view text, std::chrono::milliseconds 
                    [&] { readShown(10ms); });
 }
 
+pid_t PtySession::foregroundGroup() const { return ::tcgetpgrp(master_); }
+
 termios PtySession::currentMode() const {
   termios mode{};
   ::tcgetattr(master_, &mode);  // a master reports its terminal's mode
@@ -282,6 +289,8 @@ std::optional<termios> PtySession::waitForStop(std::chrono::milliseconds limit) 
 void PtySession::continueInBackground() { writeAll(commands_, std::string(1, kBackground)); }
 
 void PtySession::continueInForeground() { writeAll(commands_, std::string(1, kForeground)); }
+
+void PtySession::takeTerminal() { writeAll(commands_, std::string(1, kTakeTerminal)); }
 
 bool sameMode(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

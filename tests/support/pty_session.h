@@ -68,6 +68,8 @@ class PtySession {
   void collectShown(std::chrono::milliseconds wait) { readShown(wait); }
   // Everything the program has shown so far, escape sequences included.
   const std::string& shown() const { return shown_; }
+  // The terminal's foreground process group now.
+  pid_t foregroundGroup() const;
   // The terminal's mode now, as the program has set it.
   termios currentMode() const;
   // Sets the terminal's mode from outside, as a shell does for a stopped job.
@@ -85,6 +87,9 @@ class PtySession {
   void continueInBackground();
   // `fg`: the job's process group gets the terminal, then goes on.
   void continueInForeground();
+  // The supervisor's process group gets the terminal while the program
+  // runs on, now in the background.
+  void takeTerminal();
 
   // What the supervisor tells the test, one at a time.
   struct Report;
