@@ -29,7 +29,8 @@ constexpr std::array kStopSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
 int gFd = -1;
 termios gSavedMode{};
 termios gRawMode{};
-// Whether the program has the terminal in raw mode now.
+// Whether the saved mode is the program's to put back: it made the terminal
+// raw and has not been continued in the background since.
 volatile sig_atomic_t gMadeRaw = 0;
 
 bool isForeground() { return ::tcgetpgrp(gFd) == ::getpgrp(); }

@@ -5,9 +5,10 @@
 //   is the program's own: from the background the terminal is left as its
 //   shell has it, and the wait's next read stops the program (SIGTTIN) until
 //   it is continued in the foreground, where it goes raw again;
-// - the saved mode is put back only if the program made the terminal raw,
-//   and with SIGTTOU blocked, so that putting it back never stops the
-//   program, not even from the background;
+// - the saved mode is put back only if the program made the terminal raw
+//   and was not continued in the background since (the terminal's mode is
+//   then its new owner's), and with SIGTTOU blocked, so that putting it
+//   back never stops the program, not even from the background;
 // - every signal the program can catch whose default action ends the
 //   process (or dumps core) first gives the saved mode back, then ends the
 //   process by that same signal, so its parent still sees the true cause;
