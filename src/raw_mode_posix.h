@@ -12,7 +12,7 @@
 //
 // The handlers are in place only for the life of a RawMode, and the ones
 // before are put back afterwards. Mode changes take effect at once and
-// discard nothing, so keys typed ahead, or while stopped, still count.
+// discard nothing, so keys typed while stopped still count.
 #pragma once
 
 #include <termios.h>
