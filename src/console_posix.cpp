@@ -12,7 +12,9 @@
 // The key wait holds the terminal in raw mode (raw_mode_posix.h: no line
 // editing, no echo, Ctrl+C, Ctrl+Z, Ctrl+\ and Ctrl+S plain keys) and gives
 // the saved mode back afterwards, on every catchable ending signal and
-// across job control.
+// across job control. Only a key pressed once the wait has begun ends it:
+// whatever was typed before (a second Enter after the hours, the rest of a
+// paste) is discarded first, so the bill cannot vanish before it is read.
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -91,6 +93,8 @@ int waitForKey() {
   if (terminal.fd() < 0) {
     return -1;
   }
+  // Before the raw mode, so that a key sent once the mode is seen raw counts.
+  static_cast<void>(::tcflush(terminal.fd(), TCIFLUSH));
   const RawMode raw(terminal.fd());
   return raw.active() ? readKey(terminal.fd()) : -1;
 }

@@ -5,24 +5,34 @@
 //
 // Clear screen: every cell of the active screen buffer becomes a blank in the
 // text attributes in force when the program started, and the cursor goes to
-// the top-left cell.
+// the top-left cell. Where the screen buffer takes virtual-terminal
+// sequences (Windows 10 and later), the scrollback is erased as well: a
+// pseudo-console such as Windows Terminal keeps a history of its own that
+// no fill of the buffer reaches. The output mode is put back afterwards.
 //
-// Key wait: the console input without line input, echo or processed input
-// (so Ctrl+C is a plain key), until a key that gives a character or is an
-// extended key is pressed; key releases, mouse, focus, menu and window-size
-// events, and the modifier, lock and Windows keys alone are passed over. The
-// saved mode is restored afterwards, also when the wait is ended by a console
-// control event: Ctrl+Break, closing the console, or a Ctrl+C that arrives as
-// an event rather than a key (as Wine's console delivers it).
+// Key wait: whatever input was queued before it begins (a second Enter
+// after the hours, the rest of a paste) is discarded, so only a key pressed
+// while the bill is shown ends it. Then the console input without line
+// input, echo or processed input (so Ctrl+C is a plain key), until a key
+// that gives a character or is an extended key is pressed; key releases,
+// mouse, focus, menu and window-size events, and the modifier, lock and
+// Windows keys alone are passed over. The saved mode is restored
+// afterwards, also when the wait is ended by a console control event:
+// Ctrl+Break, closing the console, or a Ctrl+C that arrives as an event
+// rather than a key (as Wine's console delivers it).
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+
+#include <string_view>
 
 #include "console.h"
 
 namespace warnet::console {
 
 namespace {
+
+constexpr std::string_view kEraseScrollback = "\x1b[3J";
 
 class ConsoleHandle {
  public:
@@ -103,6 +113,42 @@ int readKey(HANDLE input) {
   }
 }
 
+// Blanks the first `cells` cells of the screen buffer in the startup
+// colours and puts the cursor at the top-left cell.
+void blankFromTopLeft(HANDLE screen, DWORD cells) {
+  const COORD topLeft{0, 0};
+  DWORD done = 0;
+  FillConsoleOutputCharacterA(screen, ' ', cells, topLeft, &done);
+  FillConsoleOutputAttribute(screen, gStartupAttributes, cells, topLeft, &done);
+  SetConsoleCursorPosition(screen, topLeft);
+}
+
+bool cursorAtTopLeft(HANDLE screen) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  return GetConsoleScreenBufferInfo(screen, &info) != 0 && info.dwCursorPosition.X == 0 &&
+         info.dwCursorPosition.Y == 0;
+}
+
+// Called on a cleared screen. A console that refuses virtual-terminal
+// processing (before Windows 10) keeps no scrollback beyond its screen
+// buffer. The erase leaves the cursor where it is; a console that takes
+// the mode but shows the sequence as text (Wine's) has moved it, and what
+// it showed is blanked again.
+void eraseScrollback(HANDLE screen) {
+  DWORD mode = 0;
+  if (GetConsoleMode(screen, &mode) == 0 ||
+      SetConsoleMode(screen, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
+    return;
+  }
+  DWORD written = 0;
+  WriteConsoleA(screen, kEraseScrollback.data(), static_cast<DWORD>(kEraseScrollback.size()),
+                &written, nullptr);
+  SetConsoleMode(screen, mode);
+  if (!cursorAtTopLeft(screen)) {
+    blankFromTopLeft(screen, written);
+  }
+}
+
 }  // namespace
 
 void clearScreen() {
@@ -111,12 +157,9 @@ void clearScreen() {
   if (!screen.valid() || GetConsoleScreenBufferInfo(screen.get(), &info) == 0) {
     return;
   }
-  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-  const COORD topLeft{0, 0};
-  DWORD done = 0;
-  FillConsoleOutputCharacterA(screen.get(), ' ', cells, topLeft, &done);
-  FillConsoleOutputAttribute(screen.get(), gStartupAttributes, cells, topLeft, &done);
-  SetConsoleCursorPosition(screen.get(), topLeft);
+  blankFromTopLeft(screen.get(),
+                   static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y));
+  eraseScrollback(screen.get());
 }
 
 int waitForKey() {
@@ -130,6 +173,8 @@ int waitForKey() {
   SetConsoleCtrlHandler(restoreModeFirst, TRUE);
   const DWORD raw =
       saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+  // Before the raw mode, so that a key put in once the mode is seen raw counts.
+  FlushConsoleInputBuffer(input.get());
   int key = -1;
   if (SetConsoleMode(input.get(), raw) != 0) {
     key = readKey(input.get());

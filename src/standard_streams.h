@@ -12,7 +12,8 @@
 namespace warnet {
 
 // Readies the streams for the run: a vanished reader of standard output must
-// only make the output be dropped, never end the program.
+// only make the output be dropped, never end the program; a console's input
+// must give typed lines, whatever mode an earlier program left it in.
 void prepareStandardStreams();
 
 // Whether standard output is a terminal or another character device, which

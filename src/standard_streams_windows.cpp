@@ -5,11 +5,19 @@
 // the console and in a file alike. On a console one read is one typed line;
 // Ctrl+Z in a line ends the input there, as the console's convention is:
 // the text before it is handed over, then the end of input.
+//
+// An earlier program in the same console may have left its input without
+// line input, echo or processed input, where no question could ever end:
+// for the run those three are switched on, every other bit kept, and the
+// mode found is put back when the program ends, also when Ctrl+C or
+// Ctrl+Break at a question ends it (a control handler that only puts the
+// mode back and leaves the rest to the default handling).
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "standard_streams.h"
 
@@ -24,6 +32,38 @@ constexpr char kConsoleEndOfInput = '\x1a';  // Ctrl+Z
 // end of input, but not for ever.
 constexpr int kInterruptedReadRetries = 100;
 constexpr DWORD kInterruptedReadPauseMilliseconds = 50;
+
+constexpr DWORD kQuestionsInputMode =
+    ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
+
+// The console input's mode as the program found it, when the questions
+// needed another.
+HANDLE gQuestionsInput = INVALID_HANDLE_VALUE;
+DWORD gFoundInputMode = 0;
+
+void putFoundInputModeBack() { SetConsoleMode(gQuestionsInput, gFoundInputMode); }
+
+BOOL WINAPI putFoundInputModeBackFirst(DWORD /*event*/) {
+  putFoundInputModeBack();
+  return FALSE;  // then the default handling ends the process
+}
+
+void switchOnLineInput() {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD found = 0;
+  if (GetConsoleMode(input, &found) == 0 || (found & kQuestionsInputMode) == kQuestionsInputMode) {
+    return;
+  }
+  gQuestionsInput = input;
+  gFoundInputMode = found;
+  // In place before Ctrl+C can be an interrupt.
+  SetConsoleCtrlHandler(putFoundInputModeBackFirst, TRUE);
+  if (SetConsoleMode(input, found | kQuestionsInputMode) == 0) {
+    SetConsoleCtrlHandler(putFoundInputModeBackFirst, FALSE);
+    return;
+  }
+  static_cast<void>(std::atexit(putFoundInputModeBack));
+}
 
 // Set when a console line held text before its Ctrl+Z: the text has been
 // handed over, and the end of input is still to be reported, once.
@@ -75,7 +115,7 @@ bool writeAll(HANDLE output, const char* text, std::size_t size) {
 
 }  // namespace
 
-void prepareStandardStreams() {}
+void prepareStandardStreams() { switchOnLineInput(); }
 
 bool standardOutputIsCharacterDevice() {
   return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;

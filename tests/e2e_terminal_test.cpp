@@ -118,16 +118,33 @@ TEST(terminal, any_key_ends_the_wait_whole) {
   }
 }
 
-TEST(terminal, keys_typed_ahead_count_and_only_one_is_taken) {
+// Types `atTheHours` in one go once the hours are asked: the bill shows and
+// the run waits on for a key pressed while it is shown.
+void typeAheadThenWait(const std::string& atTheHours) {
   PtySession session;
   START_OR_SKIP(session);
-  session.type("5\rTamu\r3\rqz");
-  const std::optional<PtyEnding> ending = session.waitForEnd();
-  ASSERT_TRUE(ending.has_value()) << "the typed-ahead key did not end the wait";
-  EXPECT_EQ(ending->exitStatus, 0);
-  EXPECT_TRUE(warnet_test::sameMode(ending->modeAfter, session.modeBefore()));
-  EXPECT_EQ(ending->leftover, "z");
-  EXPECT_TRUE(session.waitForOutput(kClear + billLines("3500", "6000", "9500")));
+  ASSERT_TRUE(session.waitForOutput(kComputerPrompt));
+  session.type("5\rTamu\r");
+  ASSERT_TRUE(session.waitForOutput(kHoursPrompt));
+  session.type(atTheHours);
+  ASSERT_TRUE(session.waitForOutput(kClear + billLines("3500", "6000", "9500"))) << session.shown();
+  ASSERT_FALSE(session.waitForEnd(1s).has_value()) << "a key typed ahead ended the wait";
+  ASSERT_TRUE(session.waitForMode(isRaw)) << "the key wait did not go raw";
+  session.type("k");
+  expectEndedNormally(session.waitForEnd(), session);
+}
+
+// Keys typed before the wait began are discarded as it begins, so the bill
+// stays until it has been seen.
+TEST(terminal, keys_typed_ahead_of_the_wait_do_not_end_it) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"3, Enter, Enter", "3\r\r"},
+      {"a key after the hours, not yet a line", "3\rqz"},
+  };
+  for (const auto& [what, atTheHours] : cases) {
+    SCOPED_TRACE(what);
+    typeAheadThenWait(atTheHours);
+  }
 }
 
 TEST(terminal, end_of_input_at_a_question_still_shows_the_bill_and_waits) {

@@ -9,8 +9,12 @@
 //   console_probe clear     a screen buffer taller than its window, scrolled
 //                           down and full of text, is cleared to blanks in
 //                           the colours the program started with, the cursor
-//                           and the window back at the top
+//                           and the window back at the top, the output mode
+//                           the one before
 //   console_probe mode      prints the console input mode, in hexadecimal
+//   console_probe set-mode HEX
+//                           leaves the console input in mode HEX, as an
+//                           earlier program in the same console may
 //   console_probe version EXE
 //                           prints the product name, file description and
 //                           file version that EXE's properties show
@@ -28,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -125,9 +130,9 @@ const std::vector<NamedEvent>& endingKeys() {
   return keys;
 }
 
-DWORD modeOf(HANDLE input) {
+DWORD modeOf(HANDLE console) {
   DWORD mode = 0;
-  GetConsoleMode(input, &mode);
+  GetConsoleMode(console, &mode);
   return mode;
 }
 
@@ -228,7 +233,12 @@ int checkClear() {
   if (!scribbleOnTallBuffer(screen, before)) {
     return 1;
   }
+  const DWORD outputModeBefore = modeOf(screen);
   warnet::console::clearScreen();
+  if (modeOf(screen) != outputModeBefore) {
+    fail("the output mode after the clear is " + std::to_string(modeOf(screen)) + ", not " +
+         std::to_string(outputModeBefore));
+  }
   CONSOLE_SCREEN_BUFFER_INFO after{};
   GetConsoleScreenBufferInfo(screen, &after);
   const DWORD cells = static_cast<DWORD>(after.dwSize.X) * static_cast<DWORD>(after.dwSize.Y);
@@ -324,12 +334,17 @@ int main(int argc, char** argv) {
     std::printf("%lx\n", static_cast<unsigned long>(modeOf(openConsole("CONIN$"))));
     return 0;
   }
+  if (command == "set-mode" && argc == 3) {
+    const DWORD mode = std::strtoul(argv[2], nullptr, 16);
+    return SetConsoleMode(openConsole("CONIN$"), mode) != 0 ? 0 : 1;
+  }
   if (command == "version" && argc == 3) {
     return printVersion(argv[2]);
   }
   if (command == "run" && argc == 4) {
     return runAndReport(argv[2], argv[3]);
   }
-  std::fprintf(stderr, "usage: console_probe key-wait|clear|mode|version EXE|run REPORT EXE\n");
+  std::fprintf(
+      stderr, "usage: console_probe key-wait|clear|mode|set-mode HEX|version EXE|run REPORT EXE\n");
   return 2;
 }

@@ -2,12 +2,14 @@
 # console_test.sh EXE PROBE: biaya-warnet.exe under Wine in a console that
 # tmux shows at 80x24, as the operator sees it: the prompts, the cleared
 # screen with the bill at its top and the cursor at the start of the sixth
-# line, the key wait and its ending; the bill sent to a file, whose bytes
-# must be exact; the end of input typed at each question; answers from a
-# file and a pipe with the key still read on the console; the colours the
-# console started in; Ctrl+C at a question and in the key wait. PROBE
-# (console_probe.exe) checks the key wait's passed-over events and the
-# clearing of a tall screen buffer from inside the console.
+# line, tmux's history erased, the key wait and its ending; an Enter typed
+# ahead of the wait; a console whose input was left without line input;
+# the bill sent to a file, whose bytes must be exact; the end of input typed
+# at each question; answers from a file and a pipe with the key still read
+# on the console; the colours the console started in; Ctrl+C at a question
+# and in the key wait. PROBE (console_probe.exe) checks the key wait's
+# passed-over events and the clearing of a tall screen buffer from inside
+# the console.
 set -u
 exe=$1
 probe=$2
@@ -87,9 +89,12 @@ shows_bill_screen() {
     screen > "$work/screen" && same_bytes "$work/expected" "$work/screen"
 }
 
-# Whether the run is still waiting a moment (0.3 seconds) from now.
+# Whether the run is still waiting a moment (0.3 seconds, or SECONDS) from
+# now.
 still_waiting() {
-  for _ in 1 2 3 4 5 6; do
+  local checks
+  checks=$(awk -v seconds="${1:-0.3}" 'BEGIN { print int(seconds / 0.05) }')
+  for _ in $(seq "$checks"); do
     ended && return 1
     sleep 0.05
   done
@@ -112,8 +117,10 @@ key_ends_the_run() {
   fi
 }
 
+# Earlier output fills tmux's history first: the erase of the scrollback
+# after the clear must empty it (see the README for what that shows).
 on_screen() {
-  start ""
+  start_command "seq 50; wine biaya-warnet.exe"
   answer "Nama Urut Komputer:" 5 && answer "Nama Pengguna:" "Tamu 7" &&
     answer "Lama Pemakaian Komputer (Per Jam):" 3
   if shows_bill_screen 3500 6000 9500; then
@@ -122,7 +129,78 @@ on_screen() {
     fail "the summary screen is not the bill alone at the top, cursor at 0,5"
     cat "$work/screen"
   fi
+  local history
+  history=$(pane '#{history_size}')
+  if [ "$history" = 0 ]; then pass; else fail "the scrollback kept $history lines"; fi
   key_ends_the_run q
+  stop
+}
+
+# 3, Enter, Enter at the hours, as quick operators type: the second Enter
+# is queued before the key wait begins and must not end it. Started
+# directly and through cmd, as a double-click or a shortcut starts it.
+typed_ahead_enter() {
+  local what command
+  while IFS='|' read -r what command; do
+    start_command "$command"
+    answer "Nama Urut Komputer:" 5 && answer "Nama Pengguna:" Tamu &&
+      answer_keys "Lama Pemakaian Komputer (Per Jam):" 3 Enter Enter
+    if ! wait_until shows "Total yang harus dibayar: Rp.9500"; then
+      fail "$what: 3, Enter, Enter did not show the bill"
+    elif ! still_waiting 1; then
+      fail "$what: the Enter typed ahead ended the key wait"
+    elif ! shows_bill_screen 3500 6000 9500; then
+      fail "$what: not the bill alone at the top"
+      cat "$work/screen"
+    else
+      key_ends_the_run q
+    fi
+    stop
+  done <<'CASES'
+started directly|wine biaya-warnet.exe
+through cmd|wine cmd /c biaya-warnet.exe
+CASES
+}
+
+# Whether PROBE's report gives the input mode MODE before and after the run.
+reported_modes_are() {
+  local before after rest
+  wait_until test -s "$work/report.txt" && read -r before after rest < "$work/report.txt" &&
+    [ "$before $after" = "$1 $1" ]
+}
+
+# A console whose input an earlier program left without line input, echo
+# and processed input (1f0 rather than the usual 1f7): the questions still
+# take typed lines, and the mode after the run is the one found, also when
+# Ctrl+C at a question ends it. PROBE leaves the mode, then runs the .exe
+# and reads the mode back.
+console_left_without_line_input() {
+  local left="console_probe.exe set-mode 1f0 & console_probe.exe run report.txt biaya-warnet.exe"
+  rm -f "$work/report.txt"
+  start_command "wine cmd /c \"$left\""
+  answer "Nama Urut Komputer:" 5 && answer "Nama Pengguna:" Tamu &&
+    answer "Lama Pemakaian Komputer (Per Jam):" 3
+  if shows_bill_screen 3500 6000 9500; then
+    pass
+  else
+    fail "left at 1f0: the questions did not end in the bill"
+    cat "$work/screen"
+  fi
+  key_ends_the_run q
+  if reported_modes_are 1f0; then pass; else fail "left at 1f0: $(cat "$work/report.txt")"; fi
+  stop
+
+  rm -f "$work/report.txt"
+  start_command "wine cmd /c \"$left\""
+  answer "Nama Urut Komputer:" 5 && wait_until shows "Nama Pengguna:"
+  tmux_ send-keys -t bill C-c
+  if ! wait_until ended; then
+    fail "left at 1f0: Ctrl+C at a question did not end the run"
+  elif ! reported_modes_are 1f0; then
+    fail "left at 1f0, Ctrl+C at a question: $(cat "$work/report.txt")"
+  else
+    pass
+  fi
   stop
 }
 
@@ -277,6 +355,8 @@ ctrl_c_in_the_key_wait() {
 }
 
 on_screen
+typed_ahead_enter
+console_left_without_line_input
 bill_to_a_file
 end_of_input_at_the_console
 redirected_answers_with_the_console_keyboard
