@@ -83,6 +83,15 @@ TEST(number_reader, reads_integer_constants_and_keeps_what_follows) {
       {"5abc\n", 5, fails},
       {"2.5\n", 2, fails},
       {"0x1fg\n", 31, fails},
+      // The hexadecimal digits at their edges, and a 0 right after the 0x.
+      {"0xa\n", 10, fails},
+      {"0xA\n", 10, fails},
+      {"0xf\n", 15, fails},
+      {"0xF\n", 15, fails},
+      {"0x05\n", 5, fails},
+      {"0x0\n", 0, fails},
+      {"0xFG\n", 15, fails},
+      {"0xa`\n", 10, fails},
       {"12", 12, fails},
       // Failures.
       {"abc\n", fails, fails},
@@ -110,6 +119,20 @@ TEST(number_reader, reads_integer_constants_and_keeps_what_follows) {
     warnet::NumberReader reader(input, output);
     EXPECT_EQ(readOne(reader), c.first);
     EXPECT_EQ(readOne(reader), c.second);
+  }
+}
+
+// The characters between 9 and A are no digits in any radix.
+TEST(number_reader, ends_the_digits_at_the_characters_between_9_and_A) {
+  for (const char after : std::string(":;<=>?@")) {
+    for (const std::string number : {"0x2", "9", "07"}) {
+      SCOPED_TRACE(number + after);
+      ScriptedInput input{number + after + "\n"};
+      RecordingOutput output;
+      warnet::NumberReader reader(input, output);
+      EXPECT_EQ(readOne(reader), std::stoi(number, nullptr, 0));
+      EXPECT_EQ(readOne(reader), std::nullopt) << "taken as a digit";
+    }
   }
 }
 
