@@ -20,7 +20,7 @@ std::size_t lineLength(const char* bytes, std::size_t size) {
 
 std::ptrdiff_t LineSource::fetchFor(Reader reader, char* buffer, std::size_t capacity) {
   const std::size_t room = std::min(capacity, kFillSize);
-  if (keptFor_ == reader && keptTaken_ < kept_.size()) {
+  if (keptFor_ == reader && keptTaken_ < keptSize_) {
     return handOutKept(buffer, room);
   }
   if (lineUnfinished_ && owner_ != reader) {
@@ -32,12 +32,11 @@ std::ptrdiff_t LineSource::fetchFor(Reader reader, char* buffer, std::size_t cap
 // What is kept is the rest of one line, so its only line feed is its last
 // byte and any piece of it is a fill.
 std::ptrdiff_t LineSource::handOutKept(char* buffer, std::size_t room) {
-  const std::size_t size = std::min(room, kept_.size() - keptTaken_);
-  std::memcpy(buffer, kept_.data() + keptTaken_, size);
+  const std::size_t size = std::min(room, keptSize_ - keptTaken_);
+  std::memcpy(buffer, kept_ + keptTaken_, size);
   keptTaken_ += size;
-  if (keptTaken_ == kept_.size()) {
-    kept_.clear();
-    keptTaken_ = 0;
+  if (keptTaken_ == keptSize_) {
+    keptSize_ = keptTaken_ = 0;
   }
   return static_cast<std::ptrdiff_t>(size);
 }
@@ -83,8 +82,7 @@ std::ptrdiff_t LineSource::handOut(char* buffer, std::size_t size) {
 // it at a time than one read.
 void LineSource::passOverRestOfLine() {
   keptFor_ = owner_;
-  kept_.clear();
-  keptTaken_ = 0;
+  keptSize_ = keptTaken_ = 0;
   lineUnfinished_ = false;
   for (;;) {
     const std::size_t pending = end_ - start_;
@@ -103,13 +101,17 @@ void LineSource::passOverRestOfLine() {
   }
 }
 
+// Once the bound is reached, a line feed takes the place of everything
+// after it, and nothing more is kept.
 void LineSource::keep(const char* bytes, std::size_t size) {
-  const std::size_t room = kKeptRestLimit - std::min(kKeptRestLimit, kept_.size());
-  if (size <= room) {
-    kept_.append(bytes, size);
-  } else if (kept_.size() <= kKeptRestLimit) {
-    kept_.append(bytes, room);
-    kept_.push_back('\n');
+  if (keptSize_ > kKeptRestLimit) {
+    return;
+  }
+  const std::size_t room = kKeptRestLimit - keptSize_;
+  std::memcpy(kept_ + keptSize_, bytes, std::min(size, room));
+  keptSize_ += std::min(size, room);
+  if (size > room) {
+    kept_[keptSize_++] = '\n';
   }
 }
 

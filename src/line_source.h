@@ -14,12 +14,12 @@
 // number's line, and the number reader still finds there whatever followed
 // its number. At most kKeptRestLimit bytes of such a rest are kept; beyond
 // that the rest of the line is dropped, and a line feed stands for it, so
-// its reader sees the line end there.
+// its reader sees the line end there and reads on from the next line it
+// fetches.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "input_source.h"
 
@@ -83,8 +83,12 @@ class LineSource {
   bool lineUnfinished_ = false;
   Reader owner_ = Reader::number;
 
-  // The rest of `keptFor_`'s line that the other reader passed over.
-  std::string kept_;
+  // The rest of `keptFor_`'s line that the other reader passed over:
+  // kept_[keptTaken_, keptSize_), with room for the line feed that stands
+  // for what the bound dropped. Left unset until used, so that its pages
+  // cost nothing on a run that never needs them.
+  char kept_[kKeptRestLimit + 1];
+  std::size_t keptSize_ = 0;
   std::size_t keptTaken_ = 0;
   Reader keptFor_ = Reader::number;
 };
