@@ -227,23 +227,24 @@ TEST(dialogue, answers_the_same_when_a_line_comes_in_pieces) {
 }
 
 // To a file or a pipe the output is held back and written a line at a time
-// (the banner's four, the two prompts before each number is read, the
-// three bill lines and the last empty lines); to a character device each
-// piece of text goes out at once.
+// (the banner's four lines, the prompts before each number is read, the
+// three bill lines and the last empty lines: 10 writes); to a character
+// device each of the 20 pieces of text goes out at once. The count leaves
+// out what the run itself writes besides (a sanitizer's runtime does):
+// that is what a run to a full disk makes beyond its one failed write.
 TEST(dialogue, holds_its_output_back_unless_it_goes_to_a_character_device) {
-  const std::pair<OutputKind, long> cases[] = {
-      {OutputKind::file, 10},
-      {OutputKind::characterDevice, 20},
-  };
-  for (const auto& [kind, writes] : cases) {
-    SCOPED_TRACE(warnet_test::nameOf(kind));
+  const auto writeCalls = [](OutputKind kind) {
     RunOptions options;
     options.input = "5\nTamu\n3\n";
     options.outputKind = kind;
     const RunResult result = runProgram(options);
     expectCleanRun(result);
-    EXPECT_EQ(result.writeCalls, writes);
-  }
+    return result.writeCalls;
+  };
+  const long besides = writeCalls(OutputKind::full) - 1;
+  ASSERT_GE(besides, 0) << "the kernel's count of write calls cannot be read";
+  EXPECT_EQ(writeCalls(OutputKind::file) - besides, 10);
+  EXPECT_EQ(writeCalls(OutputKind::characterDevice) - besides, 20);
 }
 
 class unwritable_output : public testing::TestWithParam<OutputKind> {};
