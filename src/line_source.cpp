@@ -42,7 +42,8 @@ std::ptrdiff_t LineSource::handOutKept(char* buffer, std::size_t room) {
 }
 
 // Reads on until the bytes in hand hold a whole fill: a line, `room` bytes
-// of one, or whatever came before the end of the input.
+// of one, what came before a line end the raw input gave without a line
+// feed, or what came before the end of the input.
 std::ptrdiff_t LineSource::handOutFill(Reader reader, char* buffer, std::size_t room) {
   for (;;) {
     const std::size_t pending = end_ - start_;
@@ -78,8 +79,8 @@ std::ptrdiff_t LineSource::handOut(char* buffer, std::size_t size) {
   return static_cast<std::ptrdiff_t>(size);
 }
 
-// Reads to the end of the unfinished line, however far, holding no more of
-// it at a time than one read.
+// Reads to the end of the unfinished line, however far, keeping no more of
+// it than the bound.
 void LineSource::passOverRestOfLine() {
   keptFor_ = owner_;
   keptSize_ = keptTaken_ = 0;
