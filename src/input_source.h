@@ -19,6 +19,13 @@ class InputSource {
   // Reads at most `capacity` bytes into `buffer` and gives their count,
   // 0 at the end of the input, or -1 when reading failed.
   virtual std::ptrdiff_t fetch(char* buffer, std::size_t capacity) = 0;
+
+  // Whether a read that gives fewer bytes than it asked for ends a line
+  // where it stops, line feed or not. So does a terminal in line mode,
+  // which hands over at most one typed line a read and ends one early only
+  // where the typist did (Ctrl+D after text); a pipe or a file ends reads
+  // wherever its writer's pieces happen to end.
+  virtual bool shortReadsEndLines() const { return false; }
 };
 
 }  // namespace warnet

@@ -5,24 +5,131 @@
 
 namespace warnet {
 
-std::ptrdiff_t LineSource::fetch(char* buffer, std::size_t capacity) {
-  if (start_ == end_) {
-    const std::ptrdiff_t got = raw_.fetch(chunk_, kFillSize);
-    if (got <= 0) {
-      return got;
-    }
-    start_ = 0;
-    end_ = static_cast<std::size_t>(got);
+namespace {
+
+// Where the first line ends within `size` bytes: just past its line feed,
+// or 0 without one.
+std::size_t lineLength(const char* bytes, std::size_t size) {
+  const void* lineFeed = std::memchr(bytes, '\n', size);
+  return lineFeed != nullptr
+             ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes) + 1
+             : 0;
+}
+
+}  // namespace
+
+std::ptrdiff_t LineSource::fetchFor(Reader reader, char* buffer, std::size_t capacity) {
+  const std::size_t room = std::min(capacity, kFillSize);
+  if (keptFor_ == reader && keptTaken_ < keptSize_) {
+    return handOutKept(buffer, room);
   }
-  const char* first = chunk_ + start_;
-  const std::size_t available = std::min(capacity, end_ - start_);
-  const void* lineFeed = std::memchr(first, '\n', available);
-  const std::size_t size =
-      lineFeed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - first) + 1
-                          : available;
-  std::memcpy(buffer, first, size);
-  start_ += size;
+  if (lineUnfinished_ && owner_ != reader) {
+    passOverRestOfLine();
+  }
+  return handOutFill(reader, buffer, room);
+}
+
+// What is kept is the rest of one line, so its only line feed is its last
+// byte and any piece of it is a fill.
+std::ptrdiff_t LineSource::handOutKept(char* buffer, std::size_t room) {
+  const std::size_t size = std::min(room, keptSize_ - keptTaken_);
+  std::memcpy(buffer, kept_ + keptTaken_, size);
+  keptTaken_ += size;
+  if (keptTaken_ == keptSize_) {
+    keptSize_ = keptTaken_ = 0;
+  }
   return static_cast<std::ptrdiff_t>(size);
+}
+
+// Reads on until the bytes in hand hold a whole fill: a line, `room` bytes
+// of one, what came before a line end the raw input gave without a line
+// feed, or what came before the end of the input.
+std::ptrdiff_t LineSource::handOutFill(Reader reader, char* buffer, std::size_t room) {
+  for (;;) {
+    const std::size_t pending = end_ - start_;
+    const std::size_t line = lineLength(bytes_ + start_, std::min(pending, room));
+    if (line > 0) {
+      lineUnfinished_ = false;
+      return handOut(buffer, line);
+    }
+    if (pending >= room) {
+      lineUnfinished_ = !(pendingEndsLine_ && pending == room);
+      owner_ = reader;
+      return handOut(buffer, room);
+    }
+    if (pendingEndsLine_) {
+      lineUnfinished_ = false;
+      return handOut(buffer, pending);
+    }
+    const std::ptrdiff_t got = readRaw();
+    if (got <= 0) {
+      lineUnfinished_ = false;
+      return pending > 0 ? handOut(buffer, pending) : got;
+    }
+  }
+}
+
+std::ptrdiff_t LineSource::handOut(char* buffer, std::size_t size) {
+  std::memcpy(buffer, bytes_ + start_, size);
+  start_ += size;
+  if (start_ == end_) {
+    start_ = end_ = 0;
+    pendingEndsLine_ = false;
+  }
+  return static_cast<std::ptrdiff_t>(size);
+}
+
+// Reads to the end of the unfinished line, however far, keeping no more of
+// it than the bound.
+void LineSource::passOverRestOfLine() {
+  keptFor_ = owner_;
+  keptSize_ = keptTaken_ = 0;
+  lineUnfinished_ = false;
+  for (;;) {
+    const std::size_t pending = end_ - start_;
+    const std::size_t line = lineLength(bytes_ + start_, pending);
+    const bool ends = line > 0 || pendingEndsLine_;
+    const std::size_t size = line > 0 ? line : pending;
+    keep(bytes_ + start_, size);
+    start_ += size;
+    if (start_ == end_) {
+      start_ = end_ = 0;
+      pendingEndsLine_ = false;
+    }
+    if (ends || readRaw() <= 0) {
+      return;
+    }
+  }
+}
+
+// Once the bound is reached, a line feed takes the place of everything
+// after it, and nothing more is kept.
+void LineSource::keep(const char* bytes, std::size_t size) {
+  if (keptSize_ > kKeptRestLimit) {
+    return;
+  }
+  const std::size_t room = kKeptRestLimit - keptSize_;
+  std::memcpy(kept_ + keptSize_, bytes, std::min(size, room));
+  keptSize_ += std::min(size, room);
+  if (size > room) {
+    kept_[keptSize_++] = '\n';
+  }
+}
+
+std::ptrdiff_t LineSource::readRaw() {
+  if (sizeof bytes_ - end_ < kRawReadSize) {
+    std::memmove(bytes_, bytes_ + start_, end_ - start_);
+    end_ -= start_;
+    start_ = 0;
+  }
+  const std::ptrdiff_t got = raw_.fetch(bytes_ + end_, kRawReadSize);
+  if (got > 0) {
+    const auto size = static_cast<std::size_t>(got);
+    pendingEndsLine_ =
+        size < kRawReadSize && lineLength(bytes_ + end_, size) == 0 && raw_.shortReadsEndLines();
+    end_ += size;
+  }
+  return got;
 }
 
 }  // namespace warnet

@@ -1,30 +1,96 @@
-// Hands out input one line at a time, the way a terminal in line mode does,
-// whatever the input really is. A pipe or a file can deliver several answers
-// in one read; without this, the first reader to fetch would swallow the
-// answers meant for the other reader.
+// Divides the input into lines for the two answer readers, whatever the
+// reads of the input deliver: a pipe or a file can deliver several answers
+// in one read, or one answer in several.
+//
+// Each reader fetches through a view of its own. A fill ends at a line feed,
+// after kFillSize bytes of one line, or at the end of the input, never where
+// a read happens to end (except where the input says a short read ends a
+// line, as a terminal in line mode does).
+//
+// The rest of a line belongs to the reader that started it. When one reader
+// asks for input while the other's line is still unfinished, the rest of
+// that line is passed over and kept for its reader, and the asking reader
+// gets the line after it: the name is never taken from the end of the
+// number's line, and the number reader still finds there whatever followed
+// its number. At most kKeptRestLimit bytes of such a rest are kept; beyond
+// that the rest of the line is dropped, and a line feed stands for it, so
+// its reader sees the line end there and reads on from the next line it
+// fetches.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "input_source.h"
 
 namespace warnet {
 
-class LineSource final : public InputSource {
+// How much one read of the raw input asks for.
+inline constexpr std::size_t kRawReadSize = 512;
+
+// The most of another reader's unfinished line that is kept for it.
+inline constexpr std::size_t kKeptRestLimit = std::size_t{64} * 1024;
+
+class LineSource {
  public:
-  explicit LineSource(InputSource& raw) : raw_(raw) {}
+  enum class Reader : std::uint8_t { number, name };
 
-  // Gives at most one line, up to and including its line feed.
-  std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override;
+  explicit LineSource(InputSource& raw)
+      : raw_(raw), numberView_(*this, Reader::number), nameView_(*this, Reader::name) {}
+  LineSource(const LineSource&) = delete;
+  LineSource& operator=(const LineSource&) = delete;
+  ~LineSource() = default;
 
-  // Bytes read ahead from the raw input and not handed out yet.
+  // The input as `reader` sees it.
+  InputSource& viewFor(Reader reader) { return reader == Reader::number ? numberView_ : nameView_; }
+
+  // Bytes read from the raw input beyond every line handed out so far.
   std::size_t readAhead() const { return end_ - start_; }
 
  private:
+  class View final : public InputSource {
+   public:
+    View(LineSource& lines, Reader reader) : lines_(lines), reader_(reader) {}
+    std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override {
+      return lines_.fetchFor(reader_, buffer, capacity);
+    }
+
+   private:
+    LineSource& lines_;
+    Reader reader_;
+  };
+
+  std::ptrdiff_t fetchFor(Reader reader, char* buffer, std::size_t capacity);
+  std::ptrdiff_t handOutKept(char* buffer, std::size_t room);
+  std::ptrdiff_t handOutFill(Reader reader, char* buffer, std::size_t room);
+  std::ptrdiff_t handOut(char* buffer, std::size_t size);
+  void passOverRestOfLine();
+  void keep(const char* bytes, std::size_t size);
+  std::ptrdiff_t readRaw();
+
   InputSource& raw_;
-  char chunk_[kFillSize] = {};
+  View numberView_;
+  View nameView_;
+
+  // Read from the raw input and not handed out yet: bytes_[start_, end_).
+  char bytes_[kFillSize + kRawReadSize] = {};
   std::size_t start_ = 0;
   std::size_t end_ = 0;
+  // The raw input ended a line at end_ without a line feed.
+  bool pendingEndsLine_ = false;
+
+  // The last fill handed out stopped inside a line, which `owner_` started.
+  bool lineUnfinished_ = false;
+  Reader owner_ = Reader::number;
+
+  // The rest of `keptFor_`'s line that the other reader passed over:
+  // kept_[keptTaken_, keptSize_), with room for the line feed that stands
+  // for what the bound dropped. Left unset until used, so that its pages
+  // cost nothing on a run that never needs them.
+  char kept_[kKeptRestLimit + 1];
+  std::size_t keptSize_ = 0;
+  std::size_t keptTaken_ = 0;
+  Reader keptFor_ = Reader::number;
 };
 
 }  // namespace warnet

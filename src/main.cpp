@@ -63,8 +63,8 @@ int main() {
                                                              : Output::Mode::held);
   warnet::StandardInput standardInput;
   warnet::LineSource input(standardInput);
-  warnet::NumberReader numbers(input, out);
-  warnet::LineReader lines(input);
+  warnet::NumberReader numbers(input.viewFor(warnet::LineSource::Reader::number), out);
+  warnet::LineReader lines(input.viewFor(warnet::LineSource::Reader::name));
 
   // An answer that cannot be read leaves these as they start, so a failed
   // hours answer bills the minimum rather than an arbitrary value.

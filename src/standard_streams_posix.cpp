@@ -1,6 +1,7 @@
 // Standard input and output on POSIX: file descriptors 0 and 1, read and
 // written through posix_io.h, with no buffering of their own.
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -19,6 +20,12 @@ bool standardOutputIsCharacterDevice() {
 
 std::ptrdiff_t StandardInput::fetch(char* buffer, std::size_t capacity) {
   return posix::readSome(STDIN_FILENO, buffer, capacity);
+}
+
+// A terminal in line mode; any other input is read on to the line feed.
+bool StandardInput::shortReadsEndLines() const {
+  termios mode{};
+  return ::tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ICANON) != 0;
 }
 
 void StandardInput::giveBack(std::size_t count) {

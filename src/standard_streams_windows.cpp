@@ -131,6 +131,14 @@ std::ptrdiff_t StandardInput::fetch(char* buffer, std::size_t capacity) {
                                            : readFile(input, buffer, capacity);
 }
 
+// A console reading typed lines; a file or a pipe is read on to the line
+// feed.
+bool StandardInput::shortReadsEndLines() const {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0 &&
+         (mode & ENABLE_LINE_INPUT) != 0;
+}
+
 void StandardInput::giveBack(std::size_t count) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (count > 0 && GetFileType(input) == FILE_TYPE_DISK) {

@@ -1,6 +1,7 @@
 // The built program run the way a script or a redirection runs it: answers
 // from a pipe or a file, the bill to a file, no terminal at all.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <fstream>
 #include <ostream>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/poll.h"
 #include "support/run_program.h"
 
 namespace warnet_test {
@@ -34,6 +36,8 @@ const char* nameOf(OutputKind kind) {
       return "full_disk";
     case OutputKind::pipeWithoutReader:
       return "pipe_without_reader";
+    case OutputKind::characterDevice:
+      return "character_device";
     default:
       return "slow_pipe";
   }
@@ -45,6 +49,7 @@ void PrintTo(OutputKind kind, std::ostream* out) { *out << nameOf(kind); }
 
 namespace {
 
+using namespace std::chrono_literals;
 using warnet_test::InputKind;
 using warnet_test::OutputKind;
 using warnet_test::RunOptions;
@@ -89,18 +94,24 @@ struct BillCase {
   std::string total;
 };
 
-// The answers as written in the table: \n, \r, \t and {COUNT*CHARACTER}.
+char unescaped(char escaped) {
+  return escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == 't' ? '\t' : escaped;
+}
+
+// The answers as written in the table: \n, \r, \t and {COUNT*CHARACTER},
+// where the character may be one of those escapes.
 std::string unescaped(const std::string& written) {
   std::string answers;
   for (std::size_t i = 0; i < written.size(); ++i) {
     const std::size_t star = written.find('*', i);
+    const std::size_t escape = star != std::string::npos && written[star + 1] == '\\' ? 1 : 0;
     if (written[i] == '\\' && i + 1 < written.size()) {
-      const char escaped = written[++i];
-      answers += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == 't' ? '\t' : escaped;
-    } else if (written[i] == '{' && star != std::string::npos && star + 2 < written.size() &&
-               written[star + 2] == '}') {
-      answers.append(std::stoul(written.substr(i + 1, star - i - 1)), written[star + 1]);
-      i = star + 2;
+      answers += unescaped(written[++i]);
+    } else if (written[i] == '{' && star != std::string::npos &&
+               star + escape + 2 < written.size() && written[star + escape + 2] == '}') {
+      answers.append(std::stoul(written.substr(i + 1, star - i - 1)),
+                     escape != 0 ? unescaped(written[star + 2]) : written[star + 1]);
+      i = star + escape + 2;
     } else {
       answers += written[i];
     }
@@ -160,13 +171,80 @@ TEST(dialogue, ignores_arguments_and_closed_input) {
 }
 
 TEST(dialogue, leaves_unused_input_in_a_file_for_what_runs_next) {
-  const std::string answers = "5\nTamu\n3\n";
-  RunOptions options;
-  options.input = answers + "next customer\n";
-  options.inputKind = InputKind::file;
-  const RunResult result = runProgram(options);
-  expectCleanRun(result);
-  EXPECT_EQ(result.inputOffsetAfter, static_cast<long>(answers.size()));
+  const std::pair<std::string, std::string> cases[] = {
+      {"5\nTamu\n3\n", "next customer\n"},
+      {"5\nTamu\n3\n", "X"},
+      {"5 3\nTamu\n", "next customer\n"},
+      {"5" + std::string(600, ' ') + "\nTamu\n3\n", "next customer\n"},
+  };
+  for (const auto& [answers, unused] : cases) {
+    SCOPED_TRACE(testing::PrintToString(answers + unused));
+    RunOptions options;
+    options.input = answers + unused;
+    options.inputKind = InputKind::file;
+    const RunResult result = runProgram(options);
+    expectCleanRun(result);
+    EXPECT_EQ(result.inputOffsetAfter, static_cast<long>(answers.size()));
+  }
+}
+
+// Writes each piece once the program has read everything before it, so
+// that every piece is a read of its own.
+std::function<void(int)> inPieces(std::vector<std::string> pieces) {
+  return [pieces = std::move(pieces)](int fd) {
+    for (const std::string& piece : pieces) {
+      int unread = 0;
+      const bool drained =
+          warnet_test::pollUntil([&] { return ::ioctl(fd, FIONREAD, &unread) == 0 && unread == 0; },
+                                 10s, [] { std::this_thread::sleep_for(1ms); });
+      if (!drained || !warnet_test::writeAll(fd, piece)) {
+        return;
+      }
+    }
+  };
+}
+
+// A line is one answer however its writer cuts it into pieces.
+TEST(dialogue, answers_the_same_when_a_line_comes_in_pieces) {
+  const struct {
+    std::vector<std::string> pieces;
+    const char* further;
+    const char* total;
+  } cases[] = {
+      {{"5 ", "3\nTamu\n"}, "6000", "9500"},
+      {{"5 ", " \nTamu\n3\n"}, "6000", "9500"},
+      {{"5", "abc\nTamu\n3\n"}, "0", "3500"},  // the hours fail on the pending abc
+      {{"5\nTa", "mu\n", "3", "\n"}, "6000", "9500"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.pieces));
+    RunOptions options;
+    options.feed = inPieces(c.pieces);
+    const RunResult result = runProgram(options);
+    expectCleanRun(result);
+    EXPECT_EQ(result.out, expectedOutput("3500", c.further, c.total));
+  }
+}
+
+// To a file or a pipe the output is held back and written a line at a time
+// (the banner's four lines, the prompts before each number is read, the
+// three bill lines and the last empty lines: 10 writes); to a character
+// device each of the 20 pieces of text goes out at once. The count leaves
+// out what the run itself writes besides (a sanitizer's runtime does):
+// that is what a run to a full disk makes beyond its one failed write.
+TEST(dialogue, holds_its_output_back_unless_it_goes_to_a_character_device) {
+  const auto writeCalls = [](OutputKind kind) {
+    RunOptions options;
+    options.input = "5\nTamu\n3\n";
+    options.outputKind = kind;
+    const RunResult result = runProgram(options);
+    expectCleanRun(result);
+    return result.writeCalls;
+  };
+  const long besides = writeCalls(OutputKind::full) - 1;
+  ASSERT_GE(besides, 0) << "the kernel's count of write calls cannot be read";
+  EXPECT_EQ(writeCalls(OutputKind::file) - besides, 10);
+  EXPECT_EQ(writeCalls(OutputKind::characterDevice) - besides, 20);
 }
 
 class unwritable_output : public testing::TestWithParam<OutputKind> {};

@@ -1,8 +1,11 @@
 // The built program on a pseudo-terminal: what the operator's terminal is
 // sent, the key wait, the terminal's mode afterwards, interrupts, ending
 // signals and job control.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -484,6 +487,81 @@ TEST(terminal, is_cleared_and_read_even_when_the_answers_and_the_bill_are_redire
   expectEndedNormally(session.waitForEnd(), session);
   EXPECT_NE(bill.contents().find("Total yang harus dibayar: Rp.3500\n\n\n"), std::string::npos)
       << bill.contents();
+}
+
+// Lines divide the answers at a terminal too: the rest of a line typed
+// longer than a read stays with the number, and in character mode a line
+// typed in pieces is one answer.
+TEST(terminal_lines, a_first_line_longer_than_a_read_leaves_the_name_its_own_line) {
+  PtySession session;
+  START_OR_SKIP(session);
+  answer(session, "5" + std::string(600, ' '), "Tamu", "3");
+  ASSERT_TRUE(session.waitForOutput(billLines("3500", "6000", "9500"))) << session.shown();
+  keyEndsTheWait(session, "x");
+}
+
+TEST(terminal_lines, in_character_mode_a_line_typed_in_pieces_is_one_answer) {
+  PtySession session;
+  START_OR_SKIP(session);
+  termios characterMode = session.modeBefore();
+  characterMode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  session.setMode(characterMode);
+  ASSERT_TRUE(session.waitForOutput(kComputerPrompt)) << session.shown();
+  const long readBefore = warnet_test::ioCount(session.programPid(), "rchar:");
+  session.type("5 ");
+  ASSERT_TRUE(warnet_test::pollUntil(
+      [&] { return warnet_test::ioCount(session.programPid(), "rchar:") >= readBefore + 2; }, 10s,
+      [] { std::this_thread::sleep_for(1ms); }))
+      << "the program did not read what was typed";
+  session.type("\r");
+  ASSERT_TRUE(session.waitForOutput(kUserPrompt)) << session.shown();
+  session.type("Tamu\r");
+  ASSERT_TRUE(session.waitForOutput(kHoursPrompt)) << session.shown();
+  session.type("3\r");
+  ASSERT_TRUE(session.waitForOutput(billLines("3500", "6000", "9500"))) << session.shown();
+  ASSERT_TRUE(session.waitForMode(isRaw)) << "the key wait did not go raw";
+  session.type("x");
+  const std::optional<PtyEnding> ending = session.waitForEnd();
+  ASSERT_TRUE(ending.has_value()) << "the program did not end";
+  EXPECT_EQ(ending->exitStatus, 0);
+  EXPECT_TRUE(warnet_test::sameMode(ending->modeAfter, characterMode));
+}
+
+// With the bill redirected, the prompts still held back when the last
+// answer fails at once go out before the terminal is cleared: the test
+// stops the terminal's output, so the program is held at the clear.
+TEST(terminal_held_output, is_written_out_before_the_screen_is_cleared) {
+  const std::string answers =
+      warnet_test::temporaryFolder() + "/biaya-warnet-answers-" + std::to_string(::getpid());
+  ASSERT_EQ(::mkfifo(answers.c_str(), 0600), 0);
+  const warnet_test::TempFile bill;
+  PtyOptions options;
+  options.standardInputFrom = answers;  // the program waits for its writer
+  options.standardOutputTo = bill.path();
+  PtySession session(options);
+  const int terminal = ::open(session.terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const bool stopped = terminal >= 0 && ::tcflow(terminal, TCOOFF) == 0;
+  // Opened once the program has opened it to read, then closed at once:
+  // no answers at all.
+  int writer = -1;
+  const bool opened = warnet_test::pollUntil(
+      [&] { return (writer = ::open(answers.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+      10s, [] { std::this_thread::sleep_for(5ms); });
+  ::close(writer);
+  ::unlink(answers.c_str());
+  START_OR_SKIP(session);
+  ASSERT_TRUE(stopped) << "the terminal's output could not be stopped";
+  ASSERT_TRUE(opened) << "the program never opened its answers";
+  const bool promptsOut = warnet_test::pollUntil(
+      [&] { return bill.contents().find(kHoursPrompt) != std::string::npos; }, 10s,
+      [] { std::this_thread::sleep_for(5ms); });
+  const std::string beforeClear = bill.contents();
+  ::tcflow(terminal, TCOON);
+  ::close(terminal);
+  EXPECT_TRUE(promptsOut) << "the held prompts waited for the clear: " << beforeClear;
+  EXPECT_EQ(beforeClear.find("Rp."), std::string::npos) << "the bill came before the clear";
+  ASSERT_TRUE(session.waitForOutput(kClear)) << session.shown();
+  keyEndsTheWait(session, "k");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "line_source.h"
 #include "support/scripted_input.h"
@@ -81,6 +83,15 @@ TEST(number_reader, reads_integer_constants_and_keeps_what_follows) {
       {"5abc\n", 5, fails},
       {"2.5\n", 2, fails},
       {"0x1fg\n", 31, fails},
+      // The hexadecimal digits at their edges, and a 0 right after the 0x.
+      {"0xa\n", 10, fails},
+      {"0xA\n", 10, fails},
+      {"0xf\n", 15, fails},
+      {"0xF\n", 15, fails},
+      {"0x05\n", 5, fails},
+      {"0x0\n", 0, fails},
+      {"0xFG\n", 15, fails},
+      {"0xa`\n", 10, fails},
       {"12", 12, fails},
       // Failures.
       {"abc\n", fails, fails},
@@ -108,6 +119,20 @@ TEST(number_reader, reads_integer_constants_and_keeps_what_follows) {
     warnet::NumberReader reader(input, output);
     EXPECT_EQ(readOne(reader), c.first);
     EXPECT_EQ(readOne(reader), c.second);
+  }
+}
+
+// The characters between 9 and A are no digits in any radix.
+TEST(number_reader, ends_the_digits_at_the_characters_between_9_and_A) {
+  for (const char after : std::string(":;<=>?@")) {
+    for (const std::string number : {"0x2", "9", "07"}) {
+      SCOPED_TRACE(number + after);
+      ScriptedInput input{number + after + "\n"};
+      RecordingOutput output;
+      warnet::NumberReader reader(input, output);
+      EXPECT_EQ(readOne(reader), std::stoi(number, nullptr, 0));
+      EXPECT_EQ(readOne(reader), std::nullopt) << "taken as a digit";
+    }
   }
 }
 
@@ -287,31 +312,76 @@ TEST(dialogue_readers, divide_typed_lines_between_the_answers) {
   }
 }
 
-TEST(line_source, hands_out_one_line_a_fetch_from_a_chunk_of_several) {
-  ScriptedInput raw{"5\nTamu\n3\n", "Ta", "mu\n", std::string(600, 'x') + "\n"};
+using Reader = warnet::LineSource::Reader;
+
+// A pipe or a file: reads end wherever its writer's pieces end.
+TEST(line_source, hands_out_lines_whatever_the_reads) {
+  ScriptedInput raw{"5\nTamu\n3\n", "Ta", "mu\n", std::string(600, 'x') + "\n", "end"};
   warnet::LineSource lines(raw);
+  warnet::InputSource& view = lines.viewFor(Reader::name);
   const std::string expected[] = {
-      "5\n", "Tamu\n", "3\n", "Ta", "mu\n", std::string(512, 'x'), std::string(88, 'x') + "\n"};
+      "5\n", "Tamu\n", "3\n", "Tamu\n", std::string(512, 'x'), std::string(88, 'x') + "\n", "end"};
   char buffer[warnet::kFillSize];
   for (const std::string& line : expected) {
-    const std::ptrdiff_t got = lines.fetch(buffer, sizeof buffer);
+    const std::ptrdiff_t got = view.fetch(buffer, sizeof buffer);
     ASSERT_GT(got, 0);
     EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), line);
   }
-  EXPECT_EQ(lines.fetch(buffer, sizeof buffer), 0);
-  EXPECT_LE(raw.largestRequest(), warnet::kFillSize);
+  EXPECT_EQ(view.fetch(buffer, sizeof buffer), 0);
+  EXPECT_LE(raw.largestRequest(), warnet::kRawReadSize);
+}
+
+// A terminal in line mode ends a read early only where the typist did.
+class TypedLines final : public warnet::InputSource {
+ public:
+  explicit TypedLines(ScriptedInput& lines) : lines_(lines) {}
+  std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override {
+    return lines_.fetch(buffer, capacity);
+  }
+  bool shortReadsEndLines() const override { return true; }
+
+ private:
+  ScriptedInput& lines_;
+};
+
+TEST(line_source, takes_a_short_read_of_a_terminal_as_a_whole_line) {
+  ScriptedInput typed{"5", std::string(512, ' '), " 3", "Tamu\n"};
+  TypedLines terminal(typed);
+  warnet::LineSource lines(terminal);
+  warnet::InputSource& view = lines.viewFor(Reader::number);
+  const std::string expected[] = {"5", std::string(512, ' '), " 3", "Tamu\n"};
+  char buffer[warnet::kFillSize];
+  for (const std::string& line : expected) {
+    const std::ptrdiff_t got = view.fetch(buffer, sizeof buffer);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), line);
+  }
 }
 
 TEST(line_source, keeps_count_of_what_it_read_ahead_and_passes_failures_on) {
   ScriptedInput raw{"5\nTamu\n", ScriptedInput::kFailure};
   warnet::LineSource lines(raw);
+  warnet::InputSource& view = lines.viewFor(Reader::name);
   char buffer[4];
-  EXPECT_EQ(lines.fetch(buffer, sizeof buffer), 2);
+  EXPECT_EQ(view.fetch(buffer, sizeof buffer), 2);
   EXPECT_EQ(lines.readAhead(), 5U);
-  EXPECT_EQ(lines.fetch(buffer, sizeof buffer), 4);  // no more than asked for
-  EXPECT_EQ(lines.fetch(buffer, sizeof buffer), 1);
+  EXPECT_EQ(view.fetch(buffer, sizeof buffer), 4);  // no more than asked for
+  EXPECT_EQ(view.fetch(buffer, sizeof buffer), 1);
   EXPECT_EQ(lines.readAhead(), 0U);
-  EXPECT_EQ(lines.fetch(buffer, sizeof buffer), -1);
+  EXPECT_EQ(view.fetch(buffer, sizeof buffer), -1);
+}
+
+Answers answer(warnet::LineSource& input) {
+  RecordingOutput output;
+  warnet::NumberReader numbers(input.viewFor(Reader::number), output);
+  warnet::LineReader lines(input.viewFor(Reader::name));
+  Answers got{};
+  got.computer = readOne(numbers);
+  char name[warnet::kNameCapacity] = "(none)";
+  got.named = lines.readLine(name);
+  got.name = name;
+  got.hours = readOne(numbers);
+  return got;
 }
 
 TEST(dialogue_readers, get_their_own_lines_from_a_chunk_of_several) {
@@ -321,6 +391,91 @@ TEST(dialogue_readers, get_their_own_lines_from_a_chunk_of_several) {
   EXPECT_EQ(got.computer, 5);
   EXPECT_EQ(got.name, "Tamu");
   EXPECT_EQ(got.hours, 3);
+}
+
+// The rest of the number's line stays with the number reader, however long
+// and however it arrives; the name is the line after it.
+TEST(dialogue_readers, keep_the_rest_of_a_long_number_line_for_the_hours) {
+  const std::string blanks(600, ' ');
+  struct {
+    const char* what;
+    ScriptedInput raw;
+    bool named;
+    std::optional<std::int32_t> hours;
+  } cases[] = {
+      {"blanks past a fill", {"5" + blanks + "\nTamu\n3\n"}, true, 3},
+      {"the hours after them", {"5 3" + blanks + "\nTamu\n"}, true, 3},
+      {"the hours at the far end", {"5" + blanks + "3\nTamu\n"}, true, 3},
+      {"carriage return past a fill", {"5" + std::string(510, ' ') + "\r\nTamu\r\n3\r\n"}, true, 3},
+      {"text at the far end", {"5" + blanks + "abc\nTamu\n3\n"}, true, std::nullopt},
+      {"the end of input", {"5" + blanks}, false, std::nullopt},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    warnet::LineSource input(c.raw);
+    const Answers got = answer(input);
+    EXPECT_EQ(got.computer, 5);
+    EXPECT_EQ(got.named, c.named);
+    EXPECT_EQ(got.name, c.named ? "Tamu" : "(none)");
+    EXPECT_EQ(got.hours, c.hours);
+  }
+}
+
+TEST(dialogue_readers, drop_what_is_kept_beyond_its_bound_as_if_the_line_ended_there) {
+  // The number's first fill takes 512 bytes of the line; of the rest, the
+  // bound keeps the blanks and the 12.
+  const std::string blanks(warnet::kKeptRestLimit + warnet::kFillSize - 3, ' ');
+  ScriptedInput raw{"5" + blanks + "1234\nTamu\n7\n"};
+  warnet::LineSource input(raw);
+  const Answers got = answer(input);
+  EXPECT_EQ(got.name, "Tamu");
+  EXPECT_EQ(got.hours, 12);
+}
+
+// Any input cut into reads at any points gives the same answers as the
+// same input read whole.
+TEST(dialogue_readers, answer_the_same_however_the_input_is_cut_into_reads) {
+  std::mt19937 random(20261222);
+  const std::string pieces[] = {"5",
+                                "3",
+                                "0",
+                                "x",
+                                "a",
+                                "-",
+                                " ",
+                                "\t",
+                                "\n",
+                                "\r\n",
+                                "Tamu",
+                                std::string(300, ' '),
+                                std::string(520, 'n'),
+                                "12"};
+  int differing = 0;
+  for (int dialogue = 0; dialogue < 400; ++dialogue) {
+    std::string typed;
+    for (int piece = static_cast<int>(random() % 24); piece > 0; --piece) {
+      typed += pieces[random() % std::size(pieces)];
+    }
+    ScriptedInput whole{typed};
+    warnet::LineSource wholeInput(whole);
+    const Answers expected = answer(wholeInput);
+    std::vector<std::string> reads;
+    for (std::size_t at = 0; at < typed.size();) {
+      const std::size_t size = 1 + random() % 700;
+      reads.push_back(typed.substr(at, size));
+      at += size;
+    }
+    ScriptedInput cut(reads);
+    warnet::LineSource cutInput(cut);
+    const Answers got = answer(cutInput);
+    const bool same = got.computer == expected.computer && got.named == expected.named &&
+                      got.name == expected.name && got.hours == expected.hours;
+    if (!same && ++differing <= 3) {
+      ADD_FAILURE() << "answered otherwise when cut into " << reads.size()
+                    << " reads: " << testing::PrintToString(typed);
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

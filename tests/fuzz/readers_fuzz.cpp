@@ -3,13 +3,17 @@
 // tariff rule and the amount printing driven with the hours read.
 //
 // Input layout: the first byte chooses how the rest is fetched
-//   bit 0     through the one-line-a-fill source, as the program reads
+//   bit 0     through the line source, as the program reads, in reads cut
+//             at points the typed bytes choose; else straight in fills
 //   bit 1     the input ends in a failed read rather than its end
-//   bits 2-7  the fill size: 0 means 512 bytes, n means 8 * n bytes
+//   bits 2-7  the fill size: 0 means 512 bytes, n means 8 * n bytes; the
+//             longest read when cut
 // and the rest is what the operator typed.
 //
 // Besides "no crash", it checks what must always hold, against an oracle
 // written independently of the readers, and aborts when something does not.
+// Through the line source, the answers must also be those of the same input
+// read whole.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -40,14 +44,18 @@ void require(bool holds, const char* what) {
 
 class FuzzedFills final : public warnet::InputSource {
  public:
-  FuzzedFills(std::string_view typed, std::size_t fillSize, bool failAtEnd)
-      : typed_(typed), fillSize_(fillSize), failAtEnd_(failAtEnd) {}
+  // `cut`: each read is as long as the byte it starts at chooses, up to
+  // `fillSize`; else every read is `fillSize` long.
+  FuzzedFills(std::string_view typed, std::size_t fillSize, bool failAtEnd, bool cut = false)
+      : typed_(typed), fillSize_(fillSize), failAtEnd_(failAtEnd), cut_(cut) {}
   std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override {
     require(capacity <= warnet::kFillSize, "a fill asked for more than 512 bytes");
     if (typed_.empty()) {
       return failAtEnd_ ? -1 : 0;
     }
-    const std::size_t size = std::min({capacity, fillSize_, typed_.size()});
+    const std::size_t wanted =
+        cut_ ? 1 + static_cast<unsigned char>(typed_.front()) * 7U % fillSize_ : fillSize_;
+    const std::size_t size = std::min({capacity, wanted, typed_.size()});
     std::memcpy(buffer, typed_.data(), size);
     typed_.remove_prefix(size);
     return static_cast<std::ptrdiff_t>(size);
@@ -57,6 +65,7 @@ class FuzzedFills final : public warnet::InputSource {
   std::string_view typed_;
   std::size_t fillSize_;
   bool failAtEnd_;
+  bool cut_;
 };
 
 // One reader's view of the input: counts its fetches and keeps what it got,
@@ -194,6 +203,26 @@ void checkBill(std::int32_t hours) {
   require(sink.written == expected, "the total is not printed in plain decimal");
 }
 
+struct Answers {
+  std::optional<std::int32_t> computer;
+  bool named = false;
+  char name[warnet::kNameCapacity] = {};
+  std::optional<std::int32_t> hours;
+};
+
+// The dialogue's three answers from `raw` through the line source.
+Answers answersOf(warnet::InputSource& raw) {
+  warnet::LineSource lines(raw);
+  CountingOutput output;
+  warnet::NumberReader numbers(lines.viewFor(warnet::LineSource::Reader::number), output);
+  warnet::LineReader names(lines.viewFor(warnet::LineSource::Reader::name));
+  Answers got;
+  got.computer = readChecked(numbers);
+  got.named = names.readLine(got.name);
+  got.hours = readChecked(numbers);
+  return got;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -203,12 +232,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool lineAFill = (data[0] & 1) != 0;
   const bool failAtEnd = (data[0] & 2) != 0;
   const std::size_t fillSize = (data[0] >> 2) == 0 ? 512 : std::size_t{8} * (data[0] >> 2);
-  FuzzedFills fills(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), fillSize,
-                    failAtEnd);
+  const std::string_view typed(reinterpret_cast<const char*>(data + 1), size - 1);
+  FuzzedFills fills(typed, fillSize, failAtEnd, lineAFill);
   warnet::LineSource lines(fills);
-  warnet::InputSource& input = lineAFill ? static_cast<warnet::InputSource&>(lines) : fills;
-  ReaderView numberView(input, lineAFill);
-  ReaderView nameView(input, lineAFill);
+  using Reader = warnet::LineSource::Reader;
+  ReaderView numberView(lineAFill ? lines.viewFor(Reader::number) : fills, lineAFill);
+  ReaderView nameView(lineAFill ? lines.viewFor(Reader::name) : fills, lineAFill);
   CountingOutput output;
   warnet::NumberReader numbers(numberView, output);
   warnet::LineReader names(nameView);
@@ -235,6 +264,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(hours == oracleNumber(numberView.seen, at), "the hours are not the rule's");
   }
   checkName(name.get(), nameView, named, failAtEnd);
+  if (lineAFill) {
+    FuzzedFills whole(typed, warnet::kFillSize, failAtEnd);
+    const Answers once = answersOf(whole);
+    require(once.computer == computer && once.hours == hours && once.named == named &&
+                (!named || std::strcmp(once.name, name.get()) == 0),
+            "the answers depend on where the reads were cut");
+  }
   // The dialogue bills 0 hours for an answer that could not be read; every
   // value read is a possible hours answer, so bill both.
   checkBill(computer.value_or(0));

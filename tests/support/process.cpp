@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string_view>
 
 extern char** environ;
@@ -77,6 +78,18 @@ bool writeAll(int fd, const std::string& data) {
     done += static_cast<std::size_t>(written);
   }
   return true;
+}
+
+long ioCount(pid_t pid, std::string_view field) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string name; io >> name;) {
+    long value = 0;
+    io >> value;
+    if (name == field) {
+      return value;
+    }
+  }
+  return -1;
 }
 
 }  // namespace warnet_test

@@ -1,9 +1,13 @@
 // What every test support needs to start a process: the environment and the
 // argument vector for execve, the clean start a child is given before it,
-// the folder for temporary files, and a write that delivers everything.
+// the folder for temporary files, a write that delivers everything, and
+// the kernel's count of what a process read and wrote.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace warnet_test {
@@ -37,5 +41,10 @@ void cleanStart();
 
 // Writes all of `data` to `fd`; gives false if the reader went away.
 bool writeAll(int fd, const std::string& data);
+
+// One of the kernel's counts of a process's input and output, as
+// /proc/PID/io names it ("rchar:" bytes read, "syscw:" write calls made),
+// readable until the process is reaped; -1 when unknown.
+long ioCount(pid_t pid, std::string_view field);
 
 }  // namespace warnet_test

@@ -242,6 +242,11 @@ termios PtySession::currentMode() const {
 
 void PtySession::setMode(const termios& mode) { ::tcsetattr(master_, TCSANOW, &mode); }
 
+std::string PtySession::terminalPath() const {
+  const char* path = ::ptsname(master_);
+  return path != nullptr ? path : "";
+}
+
 // Reports come in order; one of another kind than awaited is kept for later.
 bool PtySession::waitForReport(int kind, Report& report, std::chrono::milliseconds limit) {
   const auto arrived = [&] {

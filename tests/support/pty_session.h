@@ -74,6 +74,8 @@ class PtySession {
   termios currentMode() const;
   // Sets the terminal's mode from outside, as a shell does for a stopped job.
   void setMode(const termios& mode);
+  // The program's side of the terminal, for a test to open.
+  std::string terminalPath() const;
   // Waits until the terminal's mode satisfies `test`, at most `limit`.
   template <typename Test>
   bool waitForMode(Test test, std::chrono::milliseconds limit = 10s);

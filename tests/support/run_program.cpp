@@ -89,13 +89,21 @@ std::string withoutFiller(const std::string& read) {
 void waitWithLimit(pid_t pid, std::chrono::milliseconds limit, RunResult& result) {
   int status = 0;
   rusage usage{};
-  const bool ended = pollUntil([&] { return ::wait4(pid, &status, WNOHANG, &usage) == pid; }, limit,
-                               [] { std::this_thread::sleep_for(5ms); });
-  if (!ended) {
+  // Seen ended but not yet reaped, so that its counts can still be read.
+  siginfo_t ending{};
+  const bool ended = pollUntil(
+      [&] {
+        return ::waitid(P_PID, static_cast<id_t>(pid), &ending, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               ending.si_pid == pid;
+      },
+      limit, [] { std::this_thread::sleep_for(5ms); });
+  if (ended) {
+    result.writeCalls = ioCount(pid, "syscw:");
+  } else {
     result.timedOut = true;
     ::kill(pid, SIGKILL);
-    ::wait4(pid, &status, 0, &usage);
   }
+  ::wait4(pid, &status, 0, &usage);
   result.exited = WIFEXITED(status);
   result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
@@ -162,6 +170,9 @@ RunResult runProgram(const RunOptions& options) {
     streams.out = -1;
   } else if (options.outputKind == OutputKind::full) {
     fullDevice = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    streams.out = fullDevice;
+  } else if (options.outputKind == OutputKind::characterDevice) {
+    fullDevice = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     streams.out = fullDevice;
   } else if (options.outputKind == OutputKind::pipeWithoutReader) {
     pipeOrThrow(outputPipe);

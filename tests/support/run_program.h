@@ -14,7 +14,7 @@
 namespace warnet_test {
 
 enum class InputKind { pipe, file, closed };
-enum class OutputKind { file, closed, full, pipeWithoutReader, slowPipe };
+enum class OutputKind { file, closed, full, pipeWithoutReader, slowPipe, characterDevice };
 
 struct RunOptions {
   std::string input;
@@ -24,7 +24,8 @@ struct RunOptions {
   // With InputKind::pipe: the program's end of the pipe is non-blocking.
   bool nonBlockingInput = false;
   // OutputKind::slowPipe: a non-blocking pipe, full when the program starts,
-  // whose reader only begins to empty it after a while.
+  // whose reader only begins to empty it after a while. characterDevice:
+  // /dev/null, which is no terminal but counts as one.
   OutputKind outputKind = OutputKind::file;
   std::vector<std::string> arguments;
   std::vector<std::string> environment;  // NAME=VALUE, over the test's own
@@ -58,6 +59,8 @@ struct RunResult {
   double cpuSeconds = 0;
   // With InputKind::file: how far into the file the program left it.
   long inputOffsetAfter = -1;
+  // The write calls the program made, to every descriptor; -1 when unknown.
+  long writeCalls = -1;
 };
 
 // The program under test, as built alongside the tests.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "input_source.h"
 
@@ -17,6 +18,8 @@ class ScriptedInput final : public warnet::InputSource {
   static inline const std::string kFailure = std::string("\0failure\0", 9);
 
   ScriptedInput(std::initializer_list<std::string> fills) : fills_(fills) {}
+  explicit ScriptedInput(const std::vector<std::string>& fills)
+      : fills_(fills.begin(), fills.end()) {}
 
   std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override {
     ++fetches_;

@@ -6,10 +6,10 @@
 # ahead of the wait; a console whose input was left without line input;
 # the bill sent to a file, whose bytes must be exact; the end of input typed
 # at each question; answers from a file and a pipe with the key still read
-# on the console; the colours the console started in; Ctrl+C at a question
-# and in the key wait. PROBE (console_probe.exe) checks the key wait's
-# passed-over events and the clearing of a tall screen buffer from inside
-# the console.
+# on the console, and a first line longer than a read, from a file and
+# typed; the colours the console started in; Ctrl+C at a question and in
+# the key wait. PROBE (console_probe.exe) checks the key wait's passed-over
+# events and the clearing of a tall screen buffer from inside the console.
 set -u
 exe=$1
 probe=$2
@@ -23,6 +23,8 @@ cp "$exe" "$work/biaya-warnet.exe"
 cp "$probe" "$work/console_probe.exe"
 # The answers that cmd redirects into the .exe.
 printf '5\r\nTamu\r\n3\r\n' > "$work/answers.txt"
+# The same with a first line longer than a fill.
+printf '5%600s\r\nTamu\r\n3\r\n' '' > "$work/long-line.txt"
 
 # Starts COMMAND in a fresh tmux session, in $work, under a shell that
 # records the terminal's mode before and after and the exit status. The
@@ -285,7 +287,24 @@ redirected_answers_with_the_console_keyboard() {
   done <<'CASES'
 from a file|biaya-warnet.exe < answers.txt
 from a pipe|type answers.txt | biaya-warnet.exe
+with a long first line from a file|biaya-warnet.exe < long-line.txt
 CASES
+}
+
+# A first line typed longer than one read of the console: the rest of it
+# stays with the computer number, and the name is the next line typed.
+long_first_line_typed() {
+  start ""
+  answer "Nama Urut Komputer:" "5$(printf '%600s' '')" && answer "Nama Pengguna:" Tamu &&
+    answer "Lama Pemakaian Komputer (Per Jam):" 3
+  if shows_bill_screen 3500 6000 9500; then
+    pass
+  else
+    fail "a long first line typed: not the bill 3500/6000/9500"
+    cat "$work/screen"
+  fi
+  key_ends_the_run q
+  stop
 }
 
 # Started in white on blue (color 1F), the console is cleared to blanks in
@@ -360,6 +379,7 @@ console_left_without_line_input
 bill_to_a_file
 end_of_input_at_the_console
 redirected_answers_with_the_console_keyboard
+long_first_line_typed
 colours_it_started_in
 probe_checks
 ctrl_c_at_a_question

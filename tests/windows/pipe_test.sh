@@ -38,8 +38,8 @@ verify() {
 }
 
 # The answers as the table writes them: \n, \r and \t, and {600*n} for
-# six hundred n's.
-unescaped() { perl -pe 's/\{(\d+)\*(.)\}/$2 x $1/ge' <<< "$1"; }
+# six hundred n's ({510*\n} for 510 line feeds).
+unescaped() { perl -pe 's/\{(\d+)\*(\\.|.)\}/$2 x $1/ge' <<< "$1"; }
 
 while IFS='|' read -r what answers first further total; do
   case "$what" in '#'* | '') continue ;; esac
