@@ -7,27 +7,15 @@
 # two agree only if a plain build takes it from the commit.
 set -u
 source=$1
-for tool in cpack git dpkg-shlibdeps file makensis x86_64-w64-mingw32-g++ i686-w64-mingw32-g++; do
-  if ! command -v "$tool" > /dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (apt-get install git dpkg-dev file nsis g++-mingw-w64-x86-64 g++-mingw-w64-i686)"
-    exit 77
-  fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() { echo "FAILED: $*"; status=1; }
+. "$(dirname "$0")/common.sh"
+skip_without "apt-get install git dpkg-dev file nsis g++-mingw-w64-x86-64 g++-mingw-w64-i686" \
+  cpack git dpkg-shlibdeps file makensis x86_64-w64-mingw32-g++ i686-w64-mingw32-g++
 
-# A copy of the sources without any build folder or repository.
-copy_sources() {
-  mkdir -p "$1"
-  tar -C "$source" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$1" -xf -
-}
 commit_time=1767225600  # 2026-01-01, not the time of any build
 one=$work/one/biaya-warnet
 two=$work/a-second-folder-with-a-longer-name/src
-copy_sources "$one"
-copy_sources "$two"
+copy_sources "$source" "$one"
+copy_sources "$source" "$two"
 (cd "$one" && git init -q && git add -A &&
   GIT_COMMITTER_DATE="@$commit_time +0000" git -c user.name=biaya-warnet \
     -c user.email=maintainers@biaya-warnet.id commit -q -m sources --date="@$commit_time +0000") ||
@@ -36,8 +24,7 @@ copy_sources "$two"
 workflows='deb windows-zip windows-installer windows32-zip windows32-installer'
 build() {
   for workflow in $workflows; do
-    (cd "$1" && cmake --workflow --preset "$workflow") > "$work/build.log" 2>&1 ||
-      { cat "$work/build.log"; echo "FAILED: the $workflow workflow in $1"; exit 1; }
+    run_logged "the $workflow workflow in $1" env -C "$1" cmake --workflow --preset "$workflow"
   done
 }
 (unset SOURCE_DATE_EPOCH; build "$one") || exit 1
