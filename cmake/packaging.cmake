@@ -44,11 +44,11 @@ endif()
 math(EXPR BIAYA_TWO_FURTHER_HOURS "2 * ${BIAYA_FURTHER_HOUR_RATE}")
 math(EXPR BIAYA_THREE_HOURS "${BIAYA_FIRST_HOUR_CHARGE} + ${BIAYA_TWO_FURTHER_HOURS}")
 
-# Every file and folder of a package carries SOURCE_DATE_EPOCH as its time,
-# and so does everything CPack itself stamps.
+# Every file and folder of a package, and everything else CPack stamps
+# with a time, carries the build's SOURCE_DATE_EPOCH (CPack takes it from
+# the environment, which cpack-per-package.cmake sets).
 set(CPACK_SOURCE_DATE_EPOCH ${BIAYA_SOURCE_DATE_EPOCH})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/cpack-per-package.cmake)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/cpack-file-times.cmake)
 
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/packaging-windows.cmake)

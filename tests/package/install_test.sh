@@ -31,7 +31,11 @@ ls build-package/biaya-warnet_*.deb > /dev/null || fail "the deb workflow made n
 cmp -s "$work/manifest" build/install_manifest.txt ||
   fail "the deb workflow changed build/install_manifest.txt: $(head -n 3 build/install_manifest.txt)"
 
-# The README's removal.
+# The README's removal, but never of a file outside the test's prefix.
+if grep -qv "^$prefix/" build/install_manifest.txt; then
+  fail "the manifest lists files outside $prefix"
+  exit $status
+fi
 xargs rm < build/install_manifest.txt || fail "the manifest's files could not be removed"
 left=$(find "$prefix" -type f)
 [ -z "$left" ] || fail "left after the removal: $left"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # reproducible_test.sh SOURCE: the same sources, built in two folders of
-# different names, give the same bytes: the Linux program and its .deb, and
-# both Windows .exe files with their .zip and installer. The first copy is
+# different names, give the same bytes: the Linux program (also with its
+# debugging information) and its .deb, and both Windows .exe files with
+# their .zip and installer. The first copy is
 # a git checkout built without SOURCE_DATE_EPOCH, so it takes the time of
 # its last commit; the second is no checkout and is given that time: the
 # two agree only if a plain build takes it from the commit.
@@ -26,11 +27,16 @@ build() {
   for workflow in $workflows; do
     run_logged "the $workflow workflow in $1" env -C "$1" cmake --workflow --preset "$workflow"
   done
+  # With debugging information, which names the source files.
+  run_logged "the build with debugging information in $1" cmake -S "$1" -B "$1/build-debug-info" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+  run_logged "the build with debugging information in $1" cmake --build "$1/build-debug-info" -j 4
 }
 (unset SOURCE_DATE_EPOCH; build "$one") || exit 1
 (export SOURCE_DATE_EPOCH=$commit_time; build "$two") || exit 1
 
 made='build-package/biaya-warnet
+build-debug-info/biaya-warnet
 build-package/biaya-warnet_*.deb
 build-windows-package/biaya-warnet.exe
 build-windows-package/biaya-warnet-*-win64.zip
