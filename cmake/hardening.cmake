@@ -7,6 +7,9 @@ if(WIN32)
   return()
 endif()
 
+# lintian still notes hardening-no-fortify-functions: none of the
+# program's calls is one the checked functions can check (no buffer of a
+# size known where it is called), so no checked function is linked in.
 # _FORTIFY_SOURCE needs optimisation and would hide the calls the
 # sanitizers watch, so the sanitizer and fuzz builds go without it.
 if(NOT BIAYA_SANITIZE AND NOT BIAYA_FUZZ)
