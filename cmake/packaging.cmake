@@ -1,37 +1,59 @@
 # Installing and packaging, with CMake's own install rules and CPack:
-#   cmake --install build --prefix DIR   DIR/bin/biaya-warnet and its README
-#   cpack -G DEB   (in build/)           biaya-warnet_VERSION_ARCH.deb
-#   cpack -G ZIP   (in build-windows/)   biaya-warnet-VERSION-win64.zip, the
-#                                        stripped .exe and the counter's text
+#   cmake --install build --prefix DIR   DIR/bin/biaya-warnet, its manual page,
+#                                        menu entry and documentation
+#   cpack -G DEB   (Linux)               biaya-warnet_VERSION_ARCH.deb
+#   cpack -G ZIP   (Windows)             biaya-warnet-VERSION-win64.zip (or
+#                                        win32): the stripped .exe and the
+#                                        counter's text
+#   cpack -G NSIS  (Windows)             biaya-warnet-VERSION-win64-setup.exe
+#                                        (or win32), installing the same
+# The package presets build in folders of their own (build-package*/), so
+# that packing never overwrites the install_manifest.txt of a
+# `cmake --install` from build/.
 include(GNUInstallDirs)
+
+# Who answers for the packages: the project itself, not a person.
+set(BIAYA_MAINTAINER "biaya-warnet <maintainers@biaya-warnet.id>")
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
+set(CPACK_PACKAGE_DESCRIPTION
+  "The operator at the counter starts it for each customer and answers three\n"
+  "questions: the computer's number, the user's name and the hours of use.\n"
+  "The program then clears the screen, shows the charge for the first hour,\n"
+  "for the further hours and the total in rupiah, and waits for one key.\n"
+  "\n"
+  "One customer a run; the interface is in Indonesian.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGE_VENDOR "biaya-warnet")
-set(CPACK_PACKAGE_CONTACT "biaya-warnet <biaya-warnet@localhost>")
+set(CPACK_PACKAGE_CONTACT ${BIAYA_MAINTAINER})
 set(CPACK_STRIP_FILES ON)
+# Directories the same whatever the umask of the one who packs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The tariff's figures, for the texts that quote them, from where the
+# program keeps them.
+file(STRINGS ${CMAKE_SOURCE_DIR}/src/tariff.h tariff_lines REGEX "k(FirstHourCharge|FurtherHourRate) = ")
+string(REGEX REPLACE ".*kFirstHourCharge = ([0-9]+).*" "\\1" BIAYA_FIRST_HOUR_CHARGE "${tariff_lines}")
+string(REGEX REPLACE ".*kFurtherHourRate = ([0-9]+).*" "\\1" BIAYA_FURTHER_HOUR_RATE "${tariff_lines}")
+if(NOT BIAYA_FIRST_HOUR_CHARGE MATCHES "^[0-9]+$" OR NOT BIAYA_FURTHER_HOUR_RATE MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "The tariff's figures were not found in src/tariff.h")
+endif()
+math(EXPR BIAYA_TWO_FURTHER_HOURS "2 * ${BIAYA_FURTHER_HOUR_RATE}")
+math(EXPR BIAYA_THREE_HOURS "${BIAYA_FIRST_HOUR_CHARGE} + ${BIAYA_TWO_FURTHER_HOURS}")
+
+# Every file and folder of a package, and everything else CPack stamps
+# with a time, carries the build's SOURCE_DATE_EPOCH (CPack takes it from
+# the environment, which cpack-per-package.cmake sets).
+set(CPACK_SOURCE_DATE_EPOCH ${BIAYA_SOURCE_DATE_EPOCH})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/cpack-per-package.cmake)
 
 if(WIN32)
-  # One folder to copy to the counter: the .exe and how to start it.
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(windows_flavour win64)
-  else()
-    set(windows_flavour win32)
-  endif()
-  configure_file(packaging/BACA-SAYA.txt.in BACA-SAYA.txt @ONLY NEWLINE_STYLE CRLF)
-  install(TARGETS biaya-warnet RUNTIME DESTINATION .)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/BACA-SAYA.txt DESTINATION .)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${windows_flavour})
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging-windows.cmake)
 else()
-  install(TARGETS biaya-warnet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-  # The dependencies come from the binary itself (dpkg-shlibdeps).
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging-debian.cmake)
 endif()
 
 include(CPack)

@@ -1,36 +1,118 @@
 #!/usr/bin/env bash
-# deb_test.sh BUILD VERSION: the Debian package CPack makes from the Linux
-# build: its name and version, a libc dependency computed from the binary,
-# and the program in it, unpacked, billing piped answers.
+# deb_test.sh SOURCE VERSION CHECK: the Debian package that the deb workflow
+# makes of SOURCE (in a copy of its own), held to Debian's standards:
+#   contents  its fields (name, version, a maintainer who is the project,
+#             an extended description, a libc dependency computed from the
+#             binary), exactly the files it should hold, a hardened program
+#             that bills piped answers;
+#   lintian   Debian's checker finds nothing, pedantic and info tags
+#             included, beyond the ones listed below with their reasons;
+#   manual    `man -l` renders biaya-warnet(1) with its sections;
+#   menu      the menu entry validates and starts the packaged program in a
+#             terminal.
 set -u
-build=$1
+source=$1
 version=$2
+check=$3
+. "$(dirname "$0")/common.sh"
 # CPack computes the dependencies with dpkg-shlibdeps, after `file` has
 # told it which files are programs.
-for tool in cpack dpkg-deb dpkg-shlibdeps file; do
-  if ! command -v "$tool" > /dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (apt-get install dpkg-dev file)"
-    exit 77
-  fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() { echo "FAILED: $*"; status=1; }
+skip_without "apt-get install dpkg-dev file" cpack dpkg-deb dpkg-shlibdeps file
+case "$check" in
+  lintian) skip_without "apt-get install lintian" lintian ;;
+  manual) skip_without "apt-get install man-db" man ;;
+  menu) skip_without "apt-get install desktop-file-utils" desktop-file-validate ;;
+esac
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" > "$work/cpack.log" ||
-  { cat "$work/cpack.log"; exit 1; }
-deb=$(ls "$work"/biaya-warnet_"$version"_*.deb 2> /dev/null)
+copy_sources "$source" "$work/src"
+run_logged "the deb workflow" env -C "$work/src" cmake --workflow --preset deb
+deb=$(ls "$work"/src/build-package/biaya-warnet_"$version"_*.deb 2> /dev/null)
 [ -n "$deb" ] || { fail "no biaya-warnet_${version}_*.deb"; exit 1; }
-echo "$(basename "$deb"):"
-dpkg-deb --field "$deb" Package Version Depends | tee "$work/fields"
-grep -qx "Package: biaya-warnet" "$work/fields" || fail "the package is not named biaya-warnet"
-grep -qx "Version: $version" "$work/fields" || fail "the package's version is not $version"
-grep -qE '^Depends: .*libc6 \(>= [0-9.]+\)' "$work/fields" || fail "no computed libc dependency"
-
+echo "$(basename "$deb")"
 dpkg-deb -x "$deb" "$work/root"
-bill=$(printf '5\nTamu\n3\n' | setsid "$work/root/usr/bin/biaya-warnet" | tail -n 3 | head -n 1)
-echo "$bill"
-[ "$bill" = "Total yang harus dibayar: Rp.9500" ] || fail "the packaged program billed: $bill"
-[ -f "$work/root/usr/share/doc/biaya-warnet/README.md" ] || fail "no README in the package"
+
+contents() {
+  dpkg-deb --field "$deb" Package Version Maintainer Depends | tee "$work/fields"
+  grep -qx "Package: biaya-warnet" "$work/fields" || fail "the package is not named biaya-warnet"
+  grep -qx "Version: $version" "$work/fields" || fail "the package's version is not $version"
+  grep -qE '^Depends: .*libc6 \(>= [0-9.]+\)' "$work/fields" || fail "no computed libc dependency"
+  grep -qx 'Maintainer: biaya-warnet <maintainers@biaya-warnet.id>' "$work/fields" ||
+    fail "the maintainer is not the project at its own address"
+  dpkg-deb --field "$deb" Description > "$work/description"
+  [ "$(grep -c '^ [^ .]' "$work/description")" -ge 3 ] || fail "no extended description"
+
+  (cd "$work/root" && find . -type f | sort) | tee "$work/files"
+  printf '%s\n' ./usr/bin/biaya-warnet ./usr/share/applications/biaya-warnet.desktop \
+    ./usr/share/doc/biaya-warnet/README.md ./usr/share/doc/biaya-warnet/changelog.gz \
+    ./usr/share/doc/biaya-warnet/copyright ./usr/share/man/man1/biaya-warnet.1.gz > "$work/expected"
+  diff "$work/expected" "$work/files" || fail "the package holds other files"
+  zcat "$work/root/usr/share/doc/biaya-warnet/changelog.gz" | head -n 1 |
+    grep -q "^biaya-warnet ($version) " || fail "the changelog's last entry is not $version"
+  head -n 1 "$work/root/usr/share/doc/biaya-warnet/copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not machine-readable"
+
+  program=$work/root/usr/bin/biaya-warnet
+  readelf -h "$program" | grep -q 'Type: *DYN' || fail "the program is not position-independent"
+  readelf -l "$program" | grep -q GNU_RELRO || fail "no read-only relocations"
+  readelf -d "$program" | grep -qE 'FLAGS.*(BIND_NOW| NOW)' || fail "no immediate binding"
+  readelf --dyn-syms -W "$program" | grep -q __stack_chk_fail || fail "no stack protector"
+  bill=$(printf '5\nTamu\n3\n' | setsid "$program" | tail -n 3 | head -n 1)
+  echo "$bill"
+  [ "$bill" = "Total yang harus dibayar: Rp.9500" ] || fail "the packaged program billed: $bill"
+}
+
+lintian_() {
+  # What stays, and why:
+  # - hardening-no-fortify-functions: the program is built with
+  #   _FORTIFY_SOURCE, but none of its calls is one the checked functions
+  #   can check (no buffer of a size known where it is called);
+  # - desktop-entry-lacks-icon-entry: a text program for a terminal; the
+  #   menu shows the terminal's own icon for it.
+  local allowed='hardening-no-fortify-functions desktop-entry-lacks-icon-entry'
+  # --fail-on none: a non-zero status is then lintian's own failure.
+  lintian --pedantic --display-info --fail-on none --color never "$deb" > "$work/lintian" 2>&1 ||
+    fail "lintian could not check the package: $(cat "$work/lintian")"
+  grep -v 'with root privileges' "$work/lintian"
+  local tag
+  while read -r _ _ tag _; do
+    case " $allowed " in *" $tag "*) ;; *) fail "lintian: $tag" ;; esac
+  done < <(grep -E '^[EWIPX]: ' "$work/lintian")
+}
+
+manual() {
+  MANWIDTH=80 man -l "$work/root/usr/share/man/man1/biaya-warnet.1.gz" 2> "$work/man.err" |
+    tee "$work/man"
+  [ -s "$work/man.err" ] && fail "man complained: $(cat "$work/man.err")"
+  grep -A 1 -x NAME "$work/man" | grep -q '^ *biaya-warnet - billing for the counter of an internet cafe (warnet)$' ||
+    fail "no NAME section naming biaya-warnet"
+  for section in SYNOPSIS DESCRIPTION 'THE SCREEN' TARIFF 'EXIT STATUS' 'TERMINAL AND SIGNALS' \
+    FILES BUGS; do
+    grep -qx "$section" "$work/man" || fail "no $section section"
+  done
+  # The tariff as the program has it.
+  local first further
+  first=$(sed -n 's/.*kFirstHourCharge = \([0-9]*\);.*/\1/p' "$source/src/tariff.h")
+  further=$(sed -n 's/.*kFurtherHourRate = \([0-9]*\);.*/\1/p' "$source/src/tariff.h")
+  tr -s ' \n' ' ' < "$work/man" | grep -q "The first hour costs Rp.$first .* every further hour costs Rp.$further\." ||
+    fail "the manual's tariff is not Rp.$first and Rp.$further"
+}
+
+menu() {
+  entry=$work/root/usr/share/applications/biaya-warnet.desktop
+  [ -f "$entry" ] || { fail "no menu entry"; return; }
+  desktop-file-validate "$entry" || fail "desktop-file-validate rejects the menu entry"
+  grep -qx 'Terminal=true' "$entry" || fail "the menu entry does not open a terminal"
+  local program
+  program=$(sed -n 's/^Exec=//p' "$entry")
+  [ -x "$work/root/usr/bin/$program" ] || fail "the menu entry starts $program, not the packaged program"
+}
+
+case "$check" in
+  contents) contents ;;
+  lintian) lintian_ ;;
+  manual) manual ;;
+  menu) menu ;;
+  *) echo "no check $check"; exit 2 ;;
+esac
 exit $status

@@ -1,19 +1,42 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD: `cmake --install` of the Linux build into a fresh
-# prefix puts the program at PREFIX/bin and its README with the other
-# documentation, and the installed program bills piped answers.
+# install_test.sh SOURCE: `cmake --install` into a prefix, from a build of a
+# copy of SOURCE: the program at PREFIX/bin, its manual page, its menu entry
+# and its documentation, and the installed program billing piped answers.
+# Then the deb workflow, run in the same tree, leaves the install manifest
+# of build/ as it was, and the README's removal takes away every file the
+# install put there.
 set -u
-build=$1
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-status=0
-fail() { echo "FAILED: $*"; status=1; }
+source=$1
+. "$(dirname "$0")/common.sh"
+skip_without "apt-get install dpkg-dev file" cpack dpkg-shlibdeps file
+prefix=$work/prefix
 
-cmake --install "$build" --prefix "$prefix" || fail "cmake --install failed"
-(cd "$prefix" && find . -type f | sort)
-[ -x "$prefix/bin/biaya-warnet" ] || fail "no program at bin/biaya-warnet"
-[ -f "$prefix/share/doc/biaya-warnet/README.md" ] || fail "no README at share/doc/biaya-warnet"
+copy_sources "$source" "$work/src"
+cd "$work/src" || exit 1
+run_logged "configure" cmake --preset default -DBUILD_TESTING=OFF
+run_logged "build" cmake --build --preset default
+run_logged "cmake --install" cmake --install build --prefix "$prefix"
+(cd "$prefix" && find . -type f | sort) | tee "$work/files"
+printf '%s\n' ./bin/biaya-warnet ./share/applications/biaya-warnet.desktop \
+  ./share/doc/biaya-warnet/README.md ./share/doc/biaya-warnet/changelog.gz \
+  ./share/doc/biaya-warnet/copyright ./share/man/man1/biaya-warnet.1.gz > "$work/expected"
+diff "$work/expected" "$work/files" || fail "the install holds other files"
 bill=$(printf '5\nTamu\n3\n' | setsid "$prefix/bin/biaya-warnet" | tail -n 3 | head -n 1)
 echo "$bill"
 [ "$bill" = "Total yang harus dibayar: Rp.9500" ] || fail "the installed program billed: $bill"
+
+cp build/install_manifest.txt "$work/manifest"
+run_logged "the deb workflow" cmake --workflow --preset deb
+ls build-package/biaya-warnet_*.deb > /dev/null || fail "the deb workflow made no .deb"
+cmp -s "$work/manifest" build/install_manifest.txt ||
+  fail "the deb workflow changed build/install_manifest.txt: $(head -n 3 build/install_manifest.txt)"
+
+# The README's removal, but never of a file outside the test's prefix.
+if grep -qv "^$prefix/" build/install_manifest.txt; then
+  fail "the manifest lists files outside $prefix"
+  exit $status
+fi
+xargs rm < build/install_manifest.txt || fail "the manifest's files could not be removed"
+left=$(find "$prefix" -type f)
+[ -z "$left" ] || fail "left after the removal: $left"
 exit $status

@@ -50,3 +50,13 @@ finish() {
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
 }
+
+# Polls until COMMAND succeeds, for at most 30 seconds.
+wait_until() {
+  local tries=0
+  until "$@"; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 600 ] && return 1
+    sleep 0.05
+  done
+}

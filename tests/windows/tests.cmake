@@ -25,6 +25,12 @@ set_tests_properties(windows.bill_from_redirected_answers windows.console_screen
 add_test(NAME windows.zip_for_the_counter
   COMMAND bash ${windows_tests}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
           $<TARGET_FILE:console_probe> ${CMAKE_OBJDUMP})
+add_test(NAME windows.installer_round_trip
+  COMMAND bash ${windows_tests}/installer_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+# It installs into and uninstalls from the prefix the other tests run in:
+# alone, so that their programs never start while its registry keys and
+# files come and go.
+set_tests_properties(windows.installer_round_trip PROPERTIES RUN_SERIAL TRUE)
 add_test(NAME windows.imports_exist_on_windows_7
   COMMAND bash ${windows_tests}/imports_test.sh $<TARGET_FILE:biaya-warnet> ${CMAKE_OBJDUMP})
 

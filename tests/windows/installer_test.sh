@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# installer_test.sh BUILD VERSION: the Windows installer CPack makes with
+# NSIS from the build in BUILD, round trip under Wine as an administrator
+# runs it: a silent install (/S) into a folder of one's choosing (/D=, a
+# name with a space), the .exe and the counter's text there, a Start-menu
+# shortcut to the .exe, an entry with the version in the list of installed
+# programs, the installed program billing; then the silent uninstall,
+# after which nothing of it is left.
+set -u
+build=$1
+version=$2
+. "$(dirname "$0")/common.sh"
+skip_without cpack makensis wine setsid timeout
+# Wine would put every shortcut in this machine's own desktop menu too.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
+
+if ! cpack --config "$build/CPackConfig.cmake" -G NSIS -B "$work/package" > "$work/cpack.log"; then
+  cat "$work/cpack.log"
+  exit 1
+fi
+setup=$(ls "$work"/package/biaya-warnet-"$version"-win*-setup.exe 2> /dev/null)
+if [ -z "$setup" ]; then
+  fail "no biaya-warnet-$version-win32-setup.exe or -win64-setup.exe"
+  finish
+  exit
+fi
+echo "$(basename "$setup"): $(stat -c %s "$setup") bytes"
+
+wine_() { setsid timeout 120 wine "$@" < /dev/null; }
+folder='C:\Kasir Warnet\biaya-warnet'
+# /D= takes the rest of the command line, spaces and all, unquoted.
+wine_ "$setup" /S '/D=C:\Kasir' 'Warnet\biaya-warnet' || fail "the installer ended with $?"
+installed=$(winepath -u "$folder" 2> /dev/null)
+programs=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs' 2> /dev/null)
+(cd "$WINEPREFIX/drive_c" && find . -path '*biaya-warnet*' | sort)
+
+for file in biaya-warnet.exe BACA-SAYA.txt uninstall.exe; do
+  [ -f "$installed/$file" ] && pass || fail "no $file in $folder"
+done
+shortcut=$programs/biaya-warnet/biaya-warnet.lnk
+if [ ! -f "$shortcut" ]; then
+  fail "no Start-menu shortcut biaya-warnet\\biaya-warnet.lnk"
+elif grep -aqF "$folder\\biaya-warnet.exe" "$shortcut"; then
+  pass
+else
+  fail "the shortcut does not start $folder\\biaya-warnet.exe: $(strings "$shortcut" | tr '\n' ' ')"
+fi
+
+# The entry in the list of installed programs (the installer is a 32-bit
+# program, so the entry is in the 32-bit view of the registry).
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\biaya-warnet'
+wine_ reg query "$uninstall_key" /reg:32 2> /dev/null | tr -d '\r' > "$work/entry"
+grep -E 'Display(Name|Version)|UninstallString' "$work/entry"
+grep -qE "^ +DisplayVersion +REG_SZ +$version\$" "$work/entry" && pass ||
+  fail "no entry with the version $version in the installed programs"
+grep -qF "\"$folder\\uninstall.exe\"" "$work/entry" && pass || fail "the entry does not uninstall"
+
+printf '5\nTamu\n3\n' > "$work/answers"
+bill=$(setsid timeout 60 wine "$installed/biaya-warnet.exe" < "$work/answers" | tr -d '\r' |
+  grep 'Total yang harus dibayar')
+echo "$bill"
+[ "$bill" = "Total yang harus dibayar: Rp.9500" ] && pass || fail "the installed program billed: $bill"
+
+# The uninstaller copies itself away and runs from there, so its own run
+# ends before the files are gone.
+wine_ "$installed/uninstall.exe" /S || fail "the uninstaller ended with $?"
+gone() { [ ! -e "$installed" ] && [ ! -e "$programs/biaya-warnet" ]; }
+wait_until gone && pass || fail "left behind: $(find "$installed" "$programs/biaya-warnet" 2> /dev/null)"
+for key in "$uninstall_key" 'HKLM\Software\biaya-warnet'; do
+  if wine_ reg query "$key" /reg:32 > /dev/null 2>&1; then fail "left in the registry: $key"; else pass; fi
+done
+finish
