@@ -5,7 +5,7 @@
 set(CMAKE_SYSTEM_NAME Windows)
 
 set(triplet ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32)
-# The POSIX thread model gives the tests std::thread and std::mutex.
+# The POSIX thread model gives the console probe of the tests std::thread.
 find_program(CMAKE_C_COMPILER NAMES ${triplet}-gcc-posix ${triplet}-gcc REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES ${triplet}-g++-posix ${triplet}-g++ REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${triplet}-windres REQUIRED)
@@ -15,7 +15,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Windows 7: the headers then hide every function newer than it.
+# Windows 7: the headers then hide most of what is newer than it (not every
+# constant: the clearing's virtual-terminal flag is there, used only where
+# the console accepts it); the imports test checks the functions.
 set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601")
 set(CMAKE_RC_FLAGS_INIT "-D_WIN32_WINNT=0x0601 -DWINVER=0x0601")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
