@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# What one run of biaya-warnet costs, beside a plain C program of the same
+# dialogue (yardstick.c) and beside `wc -l` on the same bytes. Run by hand;
+# it is no test and nothing passes or fails on its figures.
+#
+#   bench/costs.sh [CMAKE_OPTION]...
+#
+# Builds the program (Release, with the CMake options given) and the
+# yardstick (with $CC, $CFLAGS and $LDFLAGS) in a temporary folder, then
+# prints one table:
+# - instructions of a whole piped run, `printf '5\nTamu 7\n3\n' |`, counted
+#   by valgrind's callgrind from the first instruction of the dynamic loader
+#   on (left out when valgrind is not installed), with /bin/true as the floor;
+# - peak memory of that run;
+# - wall time and peak memory with a 200 MiB name line, from a file and
+#   through `cat file |`, against `wc -l` on the same bytes.
+# Every run is in a session of its own, with no terminal to clear or to wait
+# on; times and memory are the best of $BENCH_RUNS runs (10).
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+runs=${BENCH_RUNS:-10}
+name_mib=${BENCH_NAME_MIB:-200}
+answers=$'5\nTamu 7\n3\n'
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/biaya-warnet-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "costs.sh: $*" >&2
+  exit 1
+}
+
+build() {
+  echo "building in $work ..." >&2
+  cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" \
+    >"$work/build.log" 2>&1 &&
+    cmake --build "$work/build" --target biaya-warnet -j 4 >>"$work/build.log" 2>&1 ||
+    { cat "$work/build.log" >&2; fail "the program did not build"; }
+  program=$work/build/biaya-warnet
+  # shellcheck disable=SC2086 # the flags are lists of words
+  ${CC:-cc} ${CFLAGS:--O2} -o "$work/yardstick" "$source_dir/bench/yardstick.c" ${LDFLAGS:-} ||
+    fail "the yardstick did not build"
+  yardstick=$work/yardstick
+  ${CC:-cc} -O2 -o "$work/measure" "$source_dir/bench/measure.c" || fail "measure.c did not build"
+}
+
+# Runs a command in a session of its own, without a controlling terminal.
+detached() { setsid -w "$@"; }
+
+# Both must hold the same dialogue, or the comparison means nothing.
+check_same_dialogue() {
+  local ours theirs
+  ours=$(printf '%s' "$answers" | detached "$program" | od -c)
+  theirs=$(printf '%s' "$answers" | detached "$yardstick" | od -c)
+  [[ "$ours" == "$theirs" ]] || fail "the yardstick's output differs from the program's"
+}
+
+# Instructions of one piped run of the command.
+instructions() {
+  printf '%s' "$answers" |
+    detached valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$@" \
+      >/dev/null 2>"$work/valgrind.log" || { cat "$work/valgrind.log" >&2; fail "valgrind $*"; }
+  awk '/^summary:/ { print $2 }' "$work/callgrind.out"
+}
+
+# The best wall time and the lowest peak memory of $runs runs of the
+# command, standard input from `$1` (a file, or "answers", or "pipe:FILE"
+# for `cat FILE |`): "SECONDS KIB".
+best_of_runs() {
+  local input=$1
+  shift
+  local run seconds kib best_seconds="" best_kib=""
+  for ((run = 0; run < runs; run++)); do
+    case $input in
+      answers) printf '%s' "$answers" | detached "$work/measure" "$work/result" "$@" >/dev/null ;;
+      pipe:*) cat "${input#pipe:}" | detached "$work/measure" "$work/result" "$@" >/dev/null ;;
+      *) detached "$work/measure" "$work/result" "$@" <"$input" >/dev/null ;;
+    esac || fail "$* did not run"
+    read -r seconds kib <"$work/result"
+    best_seconds=$(awk -v a="$seconds" -v b="${best_seconds:-$seconds}" 'BEGIN { print (a < b ? a : b) }')
+    best_kib=$((kib < ${best_kib:-kib} ? kib : ${best_kib:-kib}))
+  done
+  echo "$best_seconds $best_kib"
+}
+
+# A name line of $name_mib MiB between the two numeric answers.
+make_long_name_input() {
+  long_input=$work/long-name.txt
+  {
+    printf '5\n'
+    head -c $((name_mib * 1024 * 1024)) /dev/zero | tr '\0' 'x'
+    printf '\n3\n'
+  } >"$long_input"
+}
+
+# Whole numbers get thousands separators; anything else is left as it is.
+with_commas() { sed -e '/^[0-9]*$/!b' -e ':again' -e 's/\([0-9]\)\([0-9]\{3\}\)\(,\|$\)/\1,\2\3/' -e 't again' <<<"$1"; }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+row() { printf '| %-66s | %12s | %12s | %5s |\n' "$1" "$(with_commas "$2")" "$(with_commas "$3")" "$4"; }
+
+imported_symbols() { nm -D --undefined-only "$1" | wc -l; }
+relocations() { readelf -r "$1" | grep -c '^[0-9a-f]\{12\}'; }
+
+main() {
+  build "$@"
+  check_same_dialogue
+  make_long_name_input
+
+  echo
+  echo "biaya-warnet beside a plain C program of the same dialogue (bench/yardstick.c)"
+  echo "and beside wc -l; no terminal, times and memory the best of $runs runs."
+  [[ $# -eq 0 ]] || echo "CMake options: $*"
+  [[ -z "${CFLAGS:-}${LDFLAGS:-}" ]] || echo "yardstick: CFLAGS=${CFLAGS:-} LDFLAGS=${LDFLAGS:-}"
+  echo
+  row "figure" "biaya-warnet" "yardstick" "ratio"
+  echo "|$(printf -- '-%.0s' {1..68})|$(printf -- '-%.0s' {1..13}):|$(printf -- '-%.0s' {1..13}):|$(printf -- '-%.0s' {1..6}):|"
+
+  if command -v valgrind >/dev/null; then
+    local ours theirs floor
+    ours=$(instructions "$program")
+    theirs=$(instructions "$yardstick")
+    floor=$(instructions /bin/true)
+    row "instructions, whole piped run, against plain C" "$ours" "$theirs" "$(ratio "$ours" "$theirs")"
+    row "  the same above /bin/true's $(with_commas "$floor")" $((ours - floor)) $((theirs - floor)) \
+      "$(ratio $((ours - floor)) $((theirs - floor)))"
+  else
+    row "instructions: valgrind is not installed" "-" "-" "-"
+  fi
+
+  local ours_seconds ours_kib theirs_seconds theirs_kib
+  read -r ours_seconds ours_kib < <(best_of_runs answers "$program")
+  read -r theirs_seconds theirs_kib < <(best_of_runs answers "$yardstick")
+  row "peak memory (KiB), same run, against plain C" "$ours_kib" "$theirs_kib" \
+    "$(ratio "$ours_kib" "$theirs_kib")"
+  row "imported symbols, against plain C" "$(imported_symbols "$program")" \
+    "$(imported_symbols "$yardstick")" "$(ratio "$(imported_symbols "$program")" "$(imported_symbols "$yardstick")")"
+  row "relocations, against plain C" "$(relocations "$program")" "$(relocations "$yardstick")" \
+    "$(ratio "$(relocations "$program")" "$(relocations "$yardstick")")"
+
+  local how
+  for how in file pipe; do
+    local input=$long_input label="from a file"
+    if [[ $how == pipe ]]; then
+      input=pipe:$long_input label="through a pipe from cat"
+    fi
+    read -r ours_seconds ours_kib < <(best_of_runs "$input" "$program")
+    read -r theirs_seconds theirs_kib < <(best_of_runs "$input" wc -l)
+    row "$name_mib MiB name line $label, seconds, against wc -l" "$ours_seconds" "$theirs_seconds" \
+      "$(ratio "$ours_seconds" "$theirs_seconds")"
+    row "  the same, peak memory (KiB)" "$ours_kib" "$theirs_kib" "$(ratio "$ours_kib" "$theirs_kib")"
+  done
+}
+
+main "$@"
