@@ -6,8 +6,10 @@
 #   bench/costs.sh [CMAKE_OPTION]...
 #
 # Builds the program (Release, with the CMake options given) and the
-# yardstick (with $CC, $CFLAGS and $LDFLAGS) in a temporary folder, then
-# prints one table:
+# yardstick in a temporary folder, then prints one table. The yardstick is
+# built with ${CC:-cc} -O2 and the hardening flags the program was built with
+# (stack protector, _FORTIFY_SOURCE, PIE, -z relro/now), so that both are
+# built alike; set CFLAGS or LDFLAGS to build it with those instead. The table:
 # - instructions of a whole piped run, `printf '5\nTamu 7\n3\n' |`, counted
 #   by valgrind's callgrind from the first instruction of the dynamic loader
 #   on (left out when valgrind is not installed), with /bin/true as the floor;
@@ -33,16 +35,36 @@ fail() {
 
 build() {
   echo "building in $work ..." >&2
-  cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" \
-    >"$work/build.log" 2>&1 &&
+  cmake -S "$source_dir" -B "$work/build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF "$@" >"$work/build.log" 2>&1 &&
     cmake --build "$work/build" --target biaya-warnet -j 4 >>"$work/build.log" 2>&1 ||
     { cat "$work/build.log" >&2; fail "the program did not build"; }
   program=$work/build/biaya-warnet
-  # shellcheck disable=SC2086 # the flags are lists of words
-  ${CC:-cc} ${CFLAGS:--O2} -o "$work/yardstick" "$source_dir/bench/yardstick.c" ${LDFLAGS:-} ||
+  if [[ -n "${CFLAGS+set}${LDFLAGS+set}" ]]; then
+    yardstick_flags="${CFLAGS:-} ${LDFLAGS:-}"
+  else
+    yardstick_flags="-O2 $(hardening_flags)"
+  fi
+  # shellcheck disable=SC2086 # the flags are a list of words
+  ${CC:-cc} $yardstick_flags -o "$work/yardstick" "$source_dir/bench/yardstick.c" ||
     fail "the yardstick did not build"
   yardstick=$work/yardstick
   ${CC:-cc} -O2 -o "$work/measure" "$source_dir/bench/measure.c" || fail "measure.c did not build"
+}
+
+# The hardening flags among those the program was compiled and linked with,
+# as the Makefiles of its build hold them.
+hardening_flags() {
+  local made=$work/build/CMakeFiles/biaya-warnet.dir word
+  for word in $(sed -n 's/^CXX_\(FLAGS\|DEFINES\) = //p' "$made/flags.make") $(cat "$made/link.txt"); do
+    case $word in
+      -D_FORTIFY_SOURCE=* | -U_FORTIFY_SOURCE | -fstack-protector* | -fno-stack-protector | \
+        -fstack-clash-protection | -fcf-protection* | -f[Pp][Ii][Ee] | -fno-[Pp][Ii][Ee] | \
+        -pie | -no-pie | -Wl,-z,*)
+        echo "$word"
+        ;;
+    esac
+  done | awk '!seen[$0]++' | paste -sd ' ' -
 }
 
 # Runs a command in a session of its own, without a controlling terminal.
@@ -112,8 +134,8 @@ main() {
   echo
   echo "biaya-warnet beside a plain C program of the same dialogue (bench/yardstick.c)"
   echo "and beside wc -l; no terminal, times and memory the best of $runs runs."
-  [[ $# -eq 0 ]] || echo "CMake options: $*"
-  [[ -z "${CFLAGS:-}${LDFLAGS:-}" ]] || echo "yardstick: CFLAGS=${CFLAGS:-} LDFLAGS=${LDFLAGS:-}"
+  echo "biaya-warnet: CMake options ${*:-(none)}"
+  echo "yardstick: ${CC:-cc} $yardstick_flags"
   echo
   row "figure" "biaya-warnet" "yardstick" "ratio"
   echo "|$(printf -- '-%.0s' {1..68})|$(printf -- '-%.0s' {1..13}):|$(printf -- '-%.0s' {1..13}):|$(printf -- '-%.0s' {1..6}):|"

@@ -3,6 +3,7 @@
  * hold the program's costs against. The screen is cleared and the key is
  * read on /dev/tty, as the program does; without a terminal both are left
  * out. */
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <termios.h>
@@ -35,14 +36,15 @@ static void clearScreenAndWaitForKey(void) {
   if (tty < 0) {
     return;
   }
+  static const char clear[] = "\x1b[H\x1b[2J\x1b[3J";
   struct termios saved, raw;
-  write(tty, "\x1b[H\x1b[2J\x1b[3J", 11);
-  if (tcgetattr(tty, &saved) == 0) {
+  if (write(tty, clear, sizeof clear - 1) > 0 && tcgetattr(tty, &saved) == 0) {
     raw = saved;
     raw.c_lflag &= ~(ECHO | ICANON | ISIG);
     tcsetattr(tty, TCSANOW, &raw);
     char key;
-    read(tty, &key, 1);
+    while (read(tty, &key, 1) < 0 && errno == EINTR) {
+    }
     tcsetattr(tty, TCSANOW, &saved);
   }
   close(tty);
@@ -57,14 +59,18 @@ int main(void) {
   printf("\t\t===============================\t\n\n");
   printf("Nama Urut Komputer: \t\t   ");
   fflush(stdout);
-  scanf("%d", &computer);
+  if (scanf("%d", &computer) != 1) {
+    computer = 0;
+  }
   skipRestOfLine();
   printf("Nama Pengguna:\t\t\t   ");
   fflush(stdout);
   readName(name, sizeof name);
   printf("Lama Pemakaian Komputer (Per Jam): ");
   fflush(stdout);
-  scanf("%d", &hours);
+  if (scanf("%d", &hours) != 1) {
+    hours = 0;
+  }
 
   long long further = hours > 1 ? (hours - 1) * 3000LL : 0;
   fflush(stdout);
