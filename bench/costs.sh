@@ -17,7 +17,8 @@
 # - wall time and peak memory with a 200 MiB name line, from a file and
 #   through `cat file |`, against `wc -l` on the same bytes.
 # Every run is in a session of its own, with no terminal to clear or to wait
-# on; times and memory are the best of $BENCH_RUNS runs (10).
+# on, and writes to a file; times and memory are the best of $BENCH_RUNS
+# runs (10).
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,10 +36,12 @@ fail() {
 
 build() {
   echo "building in $work ..." >&2
-  cmake -S "$source_dir" -B "$work/build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF "$@" >"$work/build.log" 2>&1 &&
-    cmake --build "$work/build" --target biaya-warnet -j 4 >>"$work/build.log" 2>&1 ||
-    { cat "$work/build.log" >&2; fail "the program did not build"; }
+  if ! cmake -S "$source_dir" -B "$work/build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF "$@" >"$work/build.log" 2>&1 ||
+    ! cmake --build "$work/build" --target biaya-warnet -j 4 >>"$work/build.log" 2>&1; then
+    cat "$work/build.log" >&2
+    fail "the program did not build"
+  fi
   program=$work/build/biaya-warnet
   if [[ -n "${CFLAGS+set}${LDFLAGS+set}" ]]; then
     yardstick_flags="${CFLAGS:-} ${LDFLAGS:-}"
@@ -73,16 +76,16 @@ detached() { setsid -w "$@"; }
 # Both must hold the same dialogue, or the comparison means nothing.
 check_same_dialogue() {
   local ours theirs
-  ours=$(printf '%s' "$answers" | detached "$program" | od -c)
-  theirs=$(printf '%s' "$answers" | detached "$yardstick" | od -c)
-  [[ "$ours" == "$theirs" ]] || fail "the yardstick's output differs from the program's"
+  printf '%s' "$answers" | detached "$program" >"$work/ours.txt"
+  printf '%s' "$answers" | detached "$yardstick" >"$work/theirs.txt"
+  cmp -s "$work/ours.txt" "$work/theirs.txt" || fail "the yardstick's output differs from the program's"
 }
 
 # Instructions of one piped run of the command.
 instructions() {
   printf '%s' "$answers" |
     detached valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$@" \
-      >/dev/null 2>"$work/valgrind.log" || { cat "$work/valgrind.log" >&2; fail "valgrind $*"; }
+      >"$work/output" 2>"$work/valgrind.log" || { cat "$work/valgrind.log" >&2; fail "valgrind $*"; }
   awk '/^summary:/ { print $2 }' "$work/callgrind.out"
 }
 
@@ -94,10 +97,11 @@ best_of_runs() {
   shift
   local run seconds kib best_seconds="" best_kib=""
   for ((run = 0; run < runs; run++)); do
+    # shellcheck disable=SC2002 # reading through a pipe is the point
     case $input in
-      answers) printf '%s' "$answers" | detached "$work/measure" "$work/result" "$@" >/dev/null ;;
-      pipe:*) cat "${input#pipe:}" | detached "$work/measure" "$work/result" "$@" >/dev/null ;;
-      *) detached "$work/measure" "$work/result" "$@" <"$input" >/dev/null ;;
+      answers) printf '%s' "$answers" | detached "$work/measure" "$work/result" "$@" >"$work/output" ;;
+      pipe:*) cat "${input#pipe:}" | detached "$work/measure" "$work/result" "$@" >"$work/output" ;;
+      *) detached "$work/measure" "$work/result" "$@" <"$input" >"$work/output" ;;
     esac || fail "$* did not run"
     read -r seconds kib <"$work/result"
     best_seconds=$(awk -v a="$seconds" -v b="${best_seconds:-$seconds}" 'BEGIN { print (a < b ? a : b) }')
@@ -124,7 +128,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 row() { printf '| %-66s | %12s | %12s | %5s |\n' "$1" "$(with_commas "$2")" "$(with_commas "$3")" "$4"; }
 
 imported_symbols() { nm -D --undefined-only "$1" | wc -l; }
-relocations() { readelf -r "$1" | grep -c '^[0-9a-f]\{12\}'; }
+relocations() { readelf -r "$1" | grep -c '^ *[0-9a-f]\{8,\} '; }
 
 main() {
   build "$@"
@@ -152,9 +156,11 @@ main() {
     row "instructions: valgrind is not installed" "-" "-" "-"
   fi
 
-  local ours_seconds ours_kib theirs_seconds theirs_kib
-  read -r ours_seconds ours_kib < <(best_of_runs answers "$program")
-  read -r theirs_seconds theirs_kib < <(best_of_runs answers "$yardstick")
+  local ours_best theirs_best ours_seconds ours_kib theirs_seconds theirs_kib
+  ours_best=$(best_of_runs answers "$program")
+  theirs_best=$(best_of_runs answers "$yardstick")
+  read -r ours_seconds ours_kib <<<"$ours_best"
+  read -r theirs_seconds theirs_kib <<<"$theirs_best"
   row "peak memory (KiB), same run, against plain C" "$ours_kib" "$theirs_kib" \
     "$(ratio "$ours_kib" "$theirs_kib")"
   row "imported symbols, against plain C" "$(imported_symbols "$program")" \
@@ -168,8 +174,10 @@ main() {
     if [[ $how == pipe ]]; then
       input=pipe:$long_input label="through a pipe from cat"
     fi
-    read -r ours_seconds ours_kib < <(best_of_runs "$input" "$program")
-    read -r theirs_seconds theirs_kib < <(best_of_runs "$input" wc -l)
+    ours_best=$(best_of_runs "$input" "$program")
+    theirs_best=$(best_of_runs "$input" wc -l)
+    read -r ours_seconds ours_kib <<<"$ours_best"
+    read -r theirs_seconds theirs_kib <<<"$theirs_best"
     row "$name_mib MiB name line $label, seconds, against wc -l" "$ours_seconds" "$theirs_seconds" \
       "$(ratio "$ours_seconds" "$theirs_seconds")"
     row "  the same, peak memory (KiB)" "$ours_kib" "$theirs_kib" "$(ratio "$ours_kib" "$theirs_kib")"
