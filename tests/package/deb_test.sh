@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # deb_test.sh BUILD VERSION: the Debian package CPack makes from the Linux
 # build: its name and version, a libc dependency computed from the binary,
-# and the program in it, unpacked, billing piped answers.
+# and the program in it, unpacked: dynamically linked against the C library
+# and nothing else (no C++ runtime, whose exception support would also
+# bring in the dynamic loader's own library), billing piped answers.
 set -u
 build=$1
 version=$2
 # CPack computes the dependencies with dpkg-shlibdeps, after `file` has
 # told it which files are programs.
-for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file readelf; do
   if ! command -v "$tool" > /dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (apt-get install dpkg-dev file)"
+    echo "SKIP: $tool is not installed (apt-get install dpkg-dev file binutils)"
     exit 77
   fi
 done
@@ -29,7 +31,12 @@ grep -qx "Version: $version" "$work/fields" || fail "the package's version is no
 grep -qE '^Depends: .*libc6 \(>= [0-9.]+\)' "$work/fields" || fail "no computed libc dependency"
 
 dpkg-deb -x "$deb" "$work/root"
-bill=$(printf '5\nTamu\n3\n' | setsid "$work/root/usr/bin/biaya-warnet" | tail -n 3 | head -n 1)
+program=$work/root/usr/bin/biaya-warnet
+file -b "$program" | grep -q 'dynamically linked' || fail "the program is not dynamically linked"
+needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+echo "needs: $needed"
+[ "$needed" = "libc.so.6 " ] || fail "the program needs more than the C library: $needed"
+bill=$(printf '5\nTamu\n3\n' | setsid "$program" | tail -n 3 | head -n 1)
 echo "$bill"
 [ "$bill" = "Total yang harus dibayar: Rp.9500" ] || fail "the packaged program billed: $bill"
 [ -f "$work/root/usr/share/doc/biaya-warnet/README.md" ] || fail "no README in the package"
