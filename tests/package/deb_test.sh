@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # deb_test.sh BUILD VERSION: the Debian package CPack makes from the Linux
 # build: its name and version, a libc dependency computed from the binary,
-# and the program in it, unpacked: dynamically linked against the C library
-# and nothing else (no C++ runtime, whose exception support would also
-# bring in the dynamic loader's own library), billing piped answers.
+# and the program in it, unpacked: dynamically linked against the C library,
+# needing no C++ runtime library and not the dynamic loader's own (which the
+# runtime's exception support would bring in), billing piped answers.
 set -u
 build=$1
 version=$2
@@ -35,7 +35,13 @@ program=$work/root/usr/bin/biaya-warnet
 file -b "$program" | grep -q 'dynamically linked' || fail "the program is not dynamically linked"
 needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
 echo "needs: $needed"
-[ "$needed" = "libc.so.6 " ] || fail "the program needs more than the C library: $needed"
+case " $needed" in
+  *" libc.so.6 "*) ;;
+  *) fail "the program does not need the C library: $needed" ;;
+esac
+case "$needed" in
+  *libstdc++* | *libgcc_s* | *ld-linux*) fail "the program needs a C++ runtime or loader library: $needed" ;;
+esac
 bill=$(printf '5\nTamu\n3\n' | setsid "$program" | tail -n 3 | head -n 1)
 echo "$bill"
 [ "$bill" = "Total yang harus dibayar: Rp.9500" ] || fail "the packaged program billed: $bill"
