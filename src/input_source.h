@@ -9,12 +9,12 @@ namespace warnet {
 // The most one fetch of the input asks for.
 inline constexpr std::size_t kFillSize = 512;
 
+// Never deleted through this base, so its destructor need not be virtual;
+// a virtual one would link the allocator's delete into the program.
 class InputSource {
  public:
-  InputSource() = default;
   InputSource(const InputSource&) = delete;
   InputSource& operator=(const InputSource&) = delete;
-  virtual ~InputSource() = default;
 
   // Reads at most `capacity` bytes into `buffer` and gives their count,
   // 0 at the end of the input, or -1 when reading failed.
@@ -26,6 +26,10 @@ class InputSource {
   // where the typist did (Ctrl+D after text); a pipe or a file ends reads
   // wherever its writer's pieces happen to end.
   virtual bool shortReadsEndLines() const { return false; }
+
+ protected:
+  InputSource() = default;
+  ~InputSource() = default;
 };
 
 }  // namespace warnet

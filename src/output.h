@@ -13,15 +13,18 @@
 
 namespace warnet {
 
+// Never deleted through this base (see InputSource).
 class OutputSink {
  public:
-  OutputSink() = default;
   OutputSink(const OutputSink&) = delete;
   OutputSink& operator=(const OutputSink&) = delete;
-  virtual ~OutputSink() = default;
 
   // Writes all of `text`, or gives false.
   virtual bool write(std::string_view text) = 0;
+
+ protected:
+  OutputSink() = default;
+  ~OutputSink() = default;
 };
 
 class Output final : public PendingOutput {

@@ -4,7 +4,10 @@
 #   contents  its fields (name, version, a maintainer who is the project,
 #             an extended description, a libc dependency computed from the
 #             binary), exactly the files it should hold, a hardened program
-#             that bills piped answers;
+#             dynamically linked against the C library alone (no C++
+#             runtime library, not the dynamic loader's own, which the
+#             runtime's exception support would bring in) that bills piped
+#             answers;
 #   lintian   Debian's checker finds nothing, pedantic and info tags
 #             included, beyond the ones listed below with their reasons;
 #   manual    `man -l` renders biaya-warnet(1) with its sections;
@@ -17,7 +20,7 @@ check=$3
 . "$(dirname "$0")/common.sh"
 # CPack computes the dependencies with dpkg-shlibdeps, after `file` has
 # told it which files are programs.
-skip_without "apt-get install dpkg-dev file" cpack dpkg-deb dpkg-shlibdeps file
+skip_without "apt-get install dpkg-dev file binutils" cpack dpkg-deb dpkg-shlibdeps file readelf
 case "$check" in
   lintian) skip_without "apt-get install lintian" lintian ;;
   manual) skip_without "apt-get install man-db" man ;;
@@ -57,6 +60,17 @@ contents() {
   readelf -l "$program" | grep -q GNU_RELRO || fail "no read-only relocations"
   readelf -d "$program" | grep -qE 'FLAGS.*(BIND_NOW| NOW)' || fail "no immediate binding"
   readelf --dyn-syms -W "$program" | grep -q __stack_chk_fail || fail "no stack protector"
+  file -b "$program" | grep -q 'dynamically linked' || fail "the program is not dynamically linked"
+  local needed
+  needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+  echo "needs: $needed"
+  case " $needed" in
+    *" libc.so.6 "*) ;;
+    *) fail "the program does not need the C library: $needed" ;;
+  esac
+  case "$needed" in
+    *libstdc++* | *libgcc_s* | *ld-linux*) fail "the program needs a C++ runtime or loader library: $needed" ;;
+  esac
   bill=$(printf '5\nTamu\n3\n' | setsid "$program" | tail -n 3 | head -n 1)
   echo "$bill"
   [ "$bill" = "Total yang harus dibayar: Rp.9500" ] || fail "the packaged program billed: $bill"

@@ -2,7 +2,8 @@
 # package_test.sh BUILD VERSION PROBE OBJDUMP: the .zip a counter's owner is
 # given, made by CPack from the Windows build in BUILD: one folder named for
 # the version and the Windows it is for, holding the stripped, statically
-# linked .exe (well under 200 KB) and the text on how to start it; the .exe
+# linked .exe (well under 64 KB: the C++ runtime's exception support alone
+# would add over 100 KB) and the text on how to start it; the .exe
 # carries the version information that Windows shows in its properties.
 set -u
 build=$1
@@ -32,7 +33,7 @@ same_bytes "$work/expected" "$work/listing" && pass || fail "the .zip holds othe
 exe=$work/$folder/biaya-warnet.exe
 size=$(stat -c %s "$exe")
 echo "biaya-warnet.exe: $size bytes"
-[ "$size" -lt 200000 ] && pass || fail "the .exe is $size bytes"
+[ "$size" -lt 65536 ] && pass || fail "the .exe is $size bytes"
 if "$objdump" -h "$exe" | grep -q '\.debug'; then fail "the .exe is not stripped"; else pass; fi
 dlls=$("$objdump" -p "$exe" | awk '/DLL Name:/ { print $3 }' | sort | tr '\n' ' ')
 [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] && pass || fail "the .exe needs DLLs: $dlls"
