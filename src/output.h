@@ -9,23 +9,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "output_sink.h"
 #include "pending_output.h"
 
 namespace warnet {
-
-// Never deleted through this base (see InputSource).
-class OutputSink {
- public:
-  OutputSink(const OutputSink&) = delete;
-  OutputSink& operator=(const OutputSink&) = delete;
-
-  // Writes all of `text`, or gives false.
-  virtual bool write(std::string_view text) = 0;
-
- protected:
-  OutputSink() = default;
-  ~OutputSink() = default;
-};
 
 class Output final : public PendingOutput {
  public:

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "input_source.h"
-#include "output.h"
+#include "output_sink.h"
 
 namespace warnet {
 
