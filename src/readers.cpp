@@ -1,6 +1,7 @@
 #include "readers.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace warnet {
 
@@ -27,6 +28,17 @@ int digitValue(int c, NumberReader::Radix radix) {
   return value >= 0 && value < static_cast<int>(radix) ? value : -1;
 }
 
+// A fill's remaining size once its carriage returns are taken out; most
+// fills have none, which memchr finds out at far less than a byte a step.
+std::size_t withoutCarriageReturns(unsigned char* bytes, std::size_t size) {
+  auto* const first = static_cast<unsigned char*>(std::memchr(bytes, '\r', size));
+  if (first == nullptr) {
+    return size;
+  }
+  unsigned char* const last = std::remove(first, bytes + size, static_cast<unsigned char>('\r'));
+  return static_cast<std::size_t>(last - bytes);
+}
+
 }  // namespace
 
 int InputBuffer::peek() {
@@ -50,12 +62,34 @@ int InputBuffer::refill() {
       position_ = size_ = 0;
       return got == 0 ? kEnd : kFailure;
     }
-    unsigned char* const last = std::remove(bytes_, bytes_ + static_cast<std::size_t>(got),
-                                            static_cast<unsigned char>('\r'));
     position_ = 0;
-    size_ = static_cast<std::size_t>(last - bytes_);
+    size_ = withoutCarriageReturns(bytes_, static_cast<std::size_t>(got));
     if (size_ > 0) {
       return 0;
+    }
+  }
+}
+
+int InputBuffer::passOverRestOfLine() {
+  for (;;) {
+    const void* lineFeed = std::memchr(bytes_ + position_, '\n', size_ - position_);
+    if (lineFeed != nullptr) {
+      position_ =
+          static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - bytes_) + 1;
+      return '\n';
+    }
+    position_ = size_;
+    const std::ptrdiff_t passed = source_.passOverLine();
+    if (passed != InputSource::kCannotPassOver) {
+      if (passed > 0) {
+        return '\n';
+      }
+      ended_ = passed == 0 ? kEnd : kFailure;
+      return ended_;
+    }
+    ended_ = refill();
+    if (ended_ != 0) {
+      return ended_;
     }
   }
 }
@@ -153,9 +187,11 @@ bool LineReader::readLine(std::span<char, kNameCapacity> storage) {
       return true;
     }
     anyCharacter = true;
-    if (kept < room) {
-      storage[kept++] = static_cast<char>(c);
+    if (kept == room) {
+      storage[kept] = '\0';
+      return buffer_.passOverRestOfLine() != InputBuffer::kFailure;
     }
+    storage[kept++] = static_cast<char>(c);
   }
 }
 

@@ -36,6 +36,10 @@ class InputBuffer {
   void take() { ++position_; }
   // Starts a new answer, which may fetch again after an earlier end.
   void startAnswer() { ended_ = 0; }
+  // Drops the input up to and with the next line feed: '\n' once past it,
+  // else kEnd or kFailure. Where the source can, the part beyond this fill
+  // is passed over there and never copied into a fill.
+  int passOverRestOfLine();
 
  private:
   int refill();

@@ -28,6 +28,8 @@ bool StandardInput::shortReadsEndLines() const {
   return ::tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ICANON) != 0;
 }
 
+bool StandardInput::isTerminal() const { return ::isatty(STDIN_FILENO) != 0; }
+
 void StandardInput::giveBack(std::size_t count) {
   if (count > 0) {
     // Fails harmlessly on a pipe or a terminal, which cannot take bytes back.

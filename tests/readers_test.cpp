@@ -314,7 +314,8 @@ TEST(dialogue_readers, divide_typed_lines_between_the_answers) {
 
 using Reader = warnet::LineSource::Reader;
 
-// A pipe or a file: reads end wherever its writer's pieces end.
+// A pipe or a file: reads end wherever its writer's pieces end, and are
+// asked for in large blocks.
 TEST(line_source, hands_out_lines_whatever_the_reads) {
   ScriptedInput raw{"5\nTamu\n3\n", "Ta", "mu\n", std::string(600, 'x') + "\n", "end"};
   warnet::LineSource lines(raw);
@@ -328,7 +329,7 @@ TEST(line_source, hands_out_lines_whatever_the_reads) {
     EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), line);
   }
   EXPECT_EQ(view.fetch(buffer, sizeof buffer), 0);
-  EXPECT_LE(raw.largestRequest(), warnet::kRawReadSize);
+  EXPECT_EQ(raw.largestRequest(), warnet::kBulkReadSize);
 }
 
 // A terminal in line mode ends a read early only where the typist did.
@@ -339,6 +340,7 @@ class TypedLines final : public warnet::InputSource {
     return lines_.fetch(buffer, capacity);
   }
   bool shortReadsEndLines() const override { return true; }
+  bool isTerminal() const override { return true; }
 
  private:
   ScriptedInput& lines_;
@@ -356,6 +358,7 @@ TEST(line_source, takes_a_short_read_of_a_terminal_as_a_whole_line) {
     ASSERT_GT(got, 0);
     EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), line);
   }
+  EXPECT_EQ(typed.largestRequest(), warnet::kTypedReadSize);
 }
 
 TEST(line_source, keeps_count_of_what_it_read_ahead_and_passes_failures_on) {
@@ -369,6 +372,22 @@ TEST(line_source, keeps_count_of_what_it_read_ahead_and_passes_failures_on) {
   EXPECT_EQ(view.fetch(buffer, sizeof buffer), 1);
   EXPECT_EQ(lines.readAhead(), 0U);
   EXPECT_EQ(view.fetch(buffer, sizeof buffer), -1);
+}
+
+// The rest of a line that was kept for its reader is passed over first,
+// and the line after it is still that reader's next.
+TEST(line_source, passes_over_a_kept_rest_before_the_lines_after_it) {
+  ScriptedInput raw{std::string(600, 'n') + "\n5\nnext\n"};
+  warnet::LineSource lines(raw);
+  warnet::InputSource& name = lines.viewFor(Reader::name);
+  char buffer[warnet::kFillSize];
+  ASSERT_EQ(name.fetch(buffer, sizeof buffer), 512);
+  ASSERT_EQ(lines.viewFor(Reader::number).fetch(buffer, sizeof buffer), 2);
+  EXPECT_EQ(name.passOverLine(), 1);
+  const std::ptrdiff_t got = name.fetch(buffer, sizeof buffer);
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), "next\n");
+  EXPECT_EQ(name.passOverLine(), 0);
 }
 
 Answers answer(warnet::LineSource& input) {
@@ -430,6 +449,29 @@ TEST(dialogue_readers, drop_what_is_kept_beyond_its_bound_as_if_the_line_ended_t
   const Answers got = answer(input);
   EXPECT_EQ(got.name, "Tamu");
   EXPECT_EQ(got.hours, 12);
+}
+
+// A name far longer than its room is passed over without being handed out
+// in fills: what follows its line is still there for the hours, and what
+// was read beyond them is counted exactly, to be given back to a file.
+TEST(dialogue_readers, pass_over_a_long_name_and_count_exactly_what_was_read_beyond) {
+  const std::string used = "5\n" + std::string(3 * warnet::kBulkReadSize + 100, 'n') + "\n3\n";
+  const std::string typed = used + "after\n" + std::string(70000, 'x');
+  // A file's reads give whole blocks; a pipe's, whatever its writer wrote.
+  for (const std::size_t piece : {warnet::kBulkReadSize, std::size_t{1000}, std::size_t{7}}) {
+    SCOPED_TRACE(piece);
+    std::vector<std::string> reads;
+    for (std::size_t at = 0; at < typed.size(); at += piece) {
+      reads.push_back(typed.substr(at, piece));
+    }
+    ScriptedInput raw(reads);
+    warnet::LineSource input(raw);
+    const Answers got = answer(input);
+    EXPECT_EQ(got.name, std::string(31, 'n'));
+    EXPECT_EQ(got.hours, 3);
+    const std::size_t delivered = (used.size() + piece - 1) / piece * piece;
+    EXPECT_EQ(input.readAhead(), delivered - used.size());
+  }
 }
 
 // Any input cut into reads at any points gives the same answers as the
