@@ -32,15 +32,6 @@ class InputSource {
   // file, a pipe, a device) holds or streams bytes that large reads take in
   // far fewer calls.
   virtual bool isTerminal() const { return false; }
-
-  // What passOverLine gives where the source cannot pass over a line
-  // without losing what follows it: the line is then fetched and dropped.
-  static constexpr std::ptrdiff_t kCannotPassOver = -2;
-
-  // Drops the input up to and with the next line feed without handing any
-  // of it out: 1 once past one, 0 when the input ends first, -1 when
-  // reading failed, or kCannotPassOver.
-  virtual std::ptrdiff_t passOverLine() { return kCannotPassOver; }
 };
 
 }  // namespace warnet

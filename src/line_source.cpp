@@ -29,41 +29,6 @@ std::ptrdiff_t LineSource::fetchFor(Reader reader, char* buffer, std::size_t cap
   return handOutFill(reader, buffer, room);
 }
 
-// Drops what `reader`'s fetches would hand out up to and with the next line
-// feed, whole blocks of the raw input at a time instead of fill by fill.
-std::ptrdiff_t LineSource::passOverLineFor(Reader reader) {
-  if (keptFor_ == reader && keptTaken_ < keptSize_ && passOverKept()) {
-    return 1;
-  }
-  if (lineUnfinished_ && owner_ != reader) {
-    passOverRestOfLine();
-  }
-  lineUnfinished_ = false;
-  for (;;) {
-    const std::size_t pending = end_ - start_;
-    const std::size_t line = lineLength(bytes_ + start_, pending);
-    dropHandedOut(line > 0 ? line : pending);
-    if (line > 0) {
-      return 1;
-    }
-    const std::ptrdiff_t got = readRaw();
-    if (got <= 0) {
-      return got;
-    }
-  }
-}
-
-// Whether the kept rest held the line feed; either way, what came before
-// it is gone.
-bool LineSource::passOverKept() {
-  const std::size_t line = lineLength(kept_ + keptTaken_, keptSize_ - keptTaken_);
-  keptTaken_ = line > 0 ? keptTaken_ + line : keptSize_;
-  if (keptTaken_ == keptSize_) {
-    keptSize_ = keptTaken_ = 0;
-  }
-  return line > 0;
-}
-
 // What is kept is the rest of one line, so its only line feed is its last
 // byte and any piece of it is a fill.
 std::ptrdiff_t LineSource::handOutKept(char* buffer, std::size_t room) {
@@ -106,16 +71,12 @@ std::ptrdiff_t LineSource::handOutFill(Reader reader, char* buffer, std::size_t 
 
 std::ptrdiff_t LineSource::handOut(char* buffer, std::size_t size) {
   std::memcpy(buffer, bytes_ + start_, size);
-  dropHandedOut(size);
-  return static_cast<std::ptrdiff_t>(size);
-}
-
-void LineSource::dropHandedOut(std::size_t size) {
   start_ += size;
   if (start_ == end_) {
     start_ = end_ = 0;
     pendingEndsLine_ = false;
   }
+  return static_cast<std::ptrdiff_t>(size);
 }
 
 // Reads to the end of the unfinished line, however far, keeping no more of
@@ -130,7 +91,11 @@ void LineSource::passOverRestOfLine() {
     const bool ends = line > 0 || pendingEndsLine_;
     const std::size_t size = line > 0 ? line : pending;
     keep(bytes_ + start_, size);
-    dropHandedOut(size);
+    start_ += size;
+    if (start_ == end_) {
+      start_ = end_ = 0;
+      pendingEndsLine_ = false;
+    }
     if (ends || readRaw() <= 0) {
       return;
     }
@@ -152,8 +117,9 @@ void LineSource::keep(const char* bytes, std::size_t size) {
 }
 
 // Only a typed input's short reads can end a line, so only its reads are
-// asked about that.
-std::ptrdiff_t LineSource::readRaw() {
+// asked about that. Kept out of line: it runs once a read, and the .exe
+// stays smaller.
+[[gnu::noinline]] std::ptrdiff_t LineSource::readRaw() {
   const std::size_t wanted = rawReadSize();
   if (sizeof bytes_ - end_ < wanted) {
     std::memmove(bytes_, bytes_ + start_, end_ - start_);

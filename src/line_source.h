@@ -60,7 +60,6 @@ class LineSource {
     std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override {
       return lines_.fetchFor(reader_, buffer, capacity);
     }
-    std::ptrdiff_t passOverLine() override { return lines_.passOverLineFor(reader_); }
 
    private:
     LineSource& lines_;
@@ -68,9 +67,6 @@ class LineSource {
   };
 
   std::ptrdiff_t fetchFor(Reader reader, char* buffer, std::size_t capacity);
-  std::ptrdiff_t passOverLineFor(Reader reader);
-  bool passOverKept();
-  void dropHandedOut(std::size_t size);
   std::ptrdiff_t handOutKept(char* buffer, std::size_t room);
   std::ptrdiff_t handOutFill(Reader reader, char* buffer, std::size_t room);
   std::ptrdiff_t handOut(char* buffer, std::size_t size);

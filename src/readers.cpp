@@ -28,17 +28,6 @@ int digitValue(int c, NumberReader::Radix radix) {
   return value >= 0 && value < static_cast<int>(radix) ? value : -1;
 }
 
-// A fill's remaining size once its carriage returns are taken out; most
-// fills have none, which memchr finds out at far less than a byte a step.
-std::size_t withoutCarriageReturns(unsigned char* bytes, std::size_t size) {
-  auto* const first = static_cast<unsigned char*>(std::memchr(bytes, '\r', size));
-  if (first == nullptr) {
-    return size;
-  }
-  unsigned char* const last = std::remove(first, bytes + size, static_cast<unsigned char>('\r'));
-  return static_cast<std::size_t>(last - bytes);
-}
-
 }  // namespace
 
 int InputBuffer::peek() {
@@ -62,15 +51,21 @@ int InputBuffer::refill() {
       position_ = size_ = 0;
       return got == 0 ? kEnd : kFailure;
     }
+    unsigned char* const last = std::remove(bytes_, bytes_ + static_cast<std::size_t>(got),
+                                            static_cast<unsigned char>('\r'));
     position_ = 0;
-    size_ = withoutCarriageReturns(bytes_, static_cast<std::size_t>(got));
+    size_ = static_cast<std::size_t>(last - bytes_);
     if (size_ > 0) {
       return 0;
     }
   }
 }
 
-int InputBuffer::passOverRestOfLine() {
+// Looks for the line feed a whole fill at a time, straight from the
+// source: a carriage return is dropped with the rest, so none needs taking
+// out. Kept out of line: it runs once a run at most, and the .exe stays
+// smaller.
+[[gnu::noinline]] int InputBuffer::passOverRestOfLine() {
   for (;;) {
     const void* lineFeed = std::memchr(bytes_ + position_, '\n', size_ - position_);
     if (lineFeed != nullptr) {
@@ -78,17 +73,11 @@ int InputBuffer::passOverRestOfLine() {
           static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - bytes_) + 1;
       return '\n';
     }
-    position_ = size_;
-    const std::ptrdiff_t passed = source_.passOverLine();
-    if (passed != InputSource::kCannotPassOver) {
-      if (passed > 0) {
-        return '\n';
-      }
-      ended_ = passed == 0 ? kEnd : kFailure;
-      return ended_;
-    }
-    ended_ = refill();
-    if (ended_ != 0) {
+    const std::ptrdiff_t got = source_.fetch(reinterpret_cast<char*>(bytes_), kFillSize);
+    position_ = 0;
+    size_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (got <= 0) {
+      ended_ = got == 0 ? kEnd : kFailure;
       return ended_;
     }
   }

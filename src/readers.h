@@ -37,8 +37,7 @@ class InputBuffer {
   // Starts a new answer, which may fetch again after an earlier end.
   void startAnswer() { ended_ = 0; }
   // Drops the input up to and with the next line feed: '\n' once past it,
-  // else kEnd or kFailure. Where the source can, the part beyond this fill
-  // is passed over there and never copied into a fill.
+  // else kEnd or kFailure.
   int passOverRestOfLine();
 
  private:

@@ -220,6 +220,8 @@ TEST(line_reader, reads_one_line_as_typed) {
       {"exactly the room", {fits + "\n"}, true, fits},
       {"one past the room", {fits + "b\n"}, true, fits},
       {"far past a fill", {fits + std::string(1000, 'b') + "\n"}, true, fits},
+      {"past the room to the end of input", {fits + "bbb"}, true, fits},
+      {"reading fails past the room", {fits + "bbb", failure}, false, fits},
   };
   for (LineCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -374,22 +376,6 @@ TEST(line_source, keeps_count_of_what_it_read_ahead_and_passes_failures_on) {
   EXPECT_EQ(view.fetch(buffer, sizeof buffer), -1);
 }
 
-// The rest of a line that was kept for its reader is passed over first,
-// and the line after it is still that reader's next.
-TEST(line_source, passes_over_a_kept_rest_before_the_lines_after_it) {
-  ScriptedInput raw{std::string(600, 'n') + "\n5\nnext\n"};
-  warnet::LineSource lines(raw);
-  warnet::InputSource& name = lines.viewFor(Reader::name);
-  char buffer[warnet::kFillSize];
-  ASSERT_EQ(name.fetch(buffer, sizeof buffer), 512);
-  ASSERT_EQ(lines.viewFor(Reader::number).fetch(buffer, sizeof buffer), 2);
-  EXPECT_EQ(name.passOverLine(), 1);
-  const std::ptrdiff_t got = name.fetch(buffer, sizeof buffer);
-  ASSERT_GT(got, 0);
-  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), "next\n");
-  EXPECT_EQ(name.passOverLine(), 0);
-}
-
 Answers answer(warnet::LineSource& input) {
   RecordingOutput output;
   warnet::NumberReader numbers(input.viewFor(Reader::number), output);
@@ -451,9 +437,9 @@ TEST(dialogue_readers, drop_what_is_kept_beyond_its_bound_as_if_the_line_ended_t
   EXPECT_EQ(got.hours, 12);
 }
 
-// A name far longer than its room is passed over without being handed out
-// in fills: what follows its line is still there for the hours, and what
-// was read beyond them is counted exactly, to be given back to a file.
+// A name far longer than its room, read in large blocks: what follows its
+// line is still there for the hours, and what was read beyond them is
+// counted exactly, to be given back to a file.
 TEST(dialogue_readers, pass_over_a_long_name_and_count_exactly_what_was_read_beyond) {
   const std::string used = "5\n" + std::string(3 * warnet::kBulkReadSize + 100, 'n') + "\n3\n";
   const std::string typed = used + "after\n" + std::string(70000, 'x');

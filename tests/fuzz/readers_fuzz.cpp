@@ -92,14 +92,6 @@ class ReaderView final : public warnet::InputSource {
     }
     return got;
   }
-  // What the source passes over is never seen; its line feed stands for it.
-  std::ptrdiff_t passOverLine() override {
-    const std::ptrdiff_t passed = source_.passOverLine();
-    if (passed > 0) {
-      seen.push_back('\n');
-    }
-    return passed;
-  }
   int fetches = 0;
   std::string seen;
 
