@@ -27,10 +27,10 @@ class InputSource {
   // wherever its writer's pieces happen to end.
   virtual bool shortReadsEndLines() const { return false; }
 
-  // Whether someone types the input at a terminal or a console, which hands
-  // it over one line a read however much a read asks for. Anything else (a
-  // file, a pipe, a device) holds or streams bytes that large reads take in
-  // far fewer calls.
+  // Whether the input may be typed at a terminal or a console, and is then
+  // read in small reads, as it hands over typed lines. Anything else (a
+  // file, a pipe) holds or streams bytes that large reads take in far fewer
+  // calls.
   virtual bool isTerminal() const { return false; }
 };
 

@@ -25,9 +25,9 @@
 
 namespace warnet {
 
-// How much one read of the raw input asks for: a terminal's typed line at
-// a time, as before; anything else in large blocks. Either way the readers
-// get fills of at most kFillSize bytes.
+// How much one read of the raw input asks for: typed input in reads of a
+// fill's size, anything else in large blocks. Either way the readers get
+// fills of at most kFillSize bytes.
 inline constexpr std::size_t kTypedReadSize = 512;
 inline constexpr std::size_t kBulkReadSize = std::size_t{64} * 1024;
 

@@ -51,26 +51,32 @@ int InputBuffer::refill() {
       position_ = size_ = 0;
       return got == 0 ? kEnd : kFailure;
     }
-    unsigned char* const last = std::remove(bytes_, bytes_ + static_cast<std::size_t>(got),
-                                            static_cast<unsigned char>('\r'));
     position_ = 0;
-    size_ = static_cast<std::size_t>(last - bytes_);
+    size_ = static_cast<std::size_t>(got);
+    removeCarriageReturns(0);
     if (size_ > 0) {
       return 0;
     }
   }
 }
 
+void InputBuffer::removeCarriageReturns(std::size_t from) {
+  unsigned char* const last =
+      std::remove(bytes_ + from, bytes_ + size_, static_cast<unsigned char>('\r'));
+  size_ = static_cast<std::size_t>(last - bytes_);
+}
+
 // Looks for the line feed a whole fill at a time, straight from the
-// source: a carriage return is dropped with the rest, so none needs taking
-// out. Kept out of line: it runs once a run at most, and the .exe stays
-// smaller.
+// source: only what follows it is kept, so only that has its carriage
+// returns taken out. Kept out of line: it runs at most once an answer, and
+// the .exe stays smaller.
 [[gnu::noinline]] int InputBuffer::passOverRestOfLine() {
   for (;;) {
     const void* lineFeed = std::memchr(bytes_ + position_, '\n', size_ - position_);
     if (lineFeed != nullptr) {
       position_ =
           static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - bytes_) + 1;
+      removeCarriageReturns(position_);
       return '\n';
     }
     const std::ptrdiff_t got = source_.fetch(reinterpret_cast<char*>(bytes_), kFillSize);

@@ -42,6 +42,7 @@ class InputBuffer {
 
  private:
   int refill();
+  void removeCarriageReturns(std::size_t from);
 
   InputSource& source_;
   unsigned char bytes_[kFillSize] = {};

@@ -244,7 +244,7 @@ TEST(line_reader, reads_one_line_as_typed) {
 }
 
 TEST(line_reader, drops_the_rest_of_a_long_line_and_goes_on_at_the_next) {
-  ScriptedInput input{std::string(600, 'n') + "\n", "next\n"};
+  ScriptedInput input{std::string(600, 'n') + "\nne\rxt\n"};
   warnet::LineReader reader(input);
   char name[warnet::kNameCapacity];
   ASSERT_TRUE(reader.readLine(name));
