@@ -27,6 +27,12 @@ class InputSource {
   // wherever its writer's pieces happen to end.
   virtual bool shortReadsEndLines() const { return false; }
 
+  // Whether the input may be typed at a terminal or a console, and is then
+  // read in small reads, as it hands over typed lines. Anything else (a
+  // file, a pipe) holds or streams bytes that large reads take in far fewer
+  // calls.
+  virtual bool isTerminal() const { return false; }
+
  protected:
   InputSource() = default;
   ~InputSource() = default;

@@ -116,17 +116,20 @@ void LineSource::keep(const char* bytes, std::size_t size) {
   }
 }
 
+// Only a typed input's short reads can end a line, so only its reads are
+// asked about that.
 std::ptrdiff_t LineSource::readRaw() {
-  if (sizeof bytes_ - end_ < kRawReadSize) {
+  const std::size_t wanted = rawReadSize();
+  if (sizeof bytes_ - end_ < wanted) {
     std::memmove(bytes_, bytes_ + start_, end_ - start_);
     end_ -= start_;
     start_ = 0;
   }
-  const std::ptrdiff_t got = raw_.fetch(bytes_ + end_, kRawReadSize);
+  const std::ptrdiff_t got = raw_.fetch(bytes_ + end_, wanted);
   if (got > 0) {
     const auto size = static_cast<std::size_t>(got);
-    pendingEndsLine_ =
-        size < kRawReadSize && lineLength(bytes_ + end_, size) == 0 && raw_.shortReadsEndLines();
+    pendingEndsLine_ = typed_ && size < wanted && lineLength(bytes_ + end_, size) == 0 &&
+                       raw_.shortReadsEndLines();
     end_ += size;
   }
   return got;

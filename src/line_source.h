@@ -25,8 +25,11 @@
 
 namespace warnet {
 
-// How much one read of the raw input asks for.
-inline constexpr std::size_t kRawReadSize = 512;
+// How much one read of the raw input asks for: typed input in reads of a
+// fill's size, anything else in large blocks. Either way the readers get
+// fills of at most kFillSize bytes.
+inline constexpr std::size_t kTypedReadSize = 512;
+inline constexpr std::size_t kBulkReadSize = std::size_t{64} * 1024;
 
 // The most of another reader's unfinished line that is kept for it.
 inline constexpr std::size_t kKeptRestLimit = std::size_t{64} * 1024;
@@ -36,7 +39,10 @@ class LineSource {
   enum class Reader : std::uint8_t { number, name };
 
   explicit LineSource(InputSource& raw)
-      : raw_(raw), numberView_(*this, Reader::number), nameView_(*this, Reader::name) {}
+      : raw_(raw),
+        typed_(raw.isTerminal()),
+        numberView_(*this, Reader::number),
+        nameView_(*this, Reader::name) {}
   LineSource(const LineSource&) = delete;
   LineSource& operator=(const LineSource&) = delete;
   ~LineSource() = default;
@@ -67,13 +73,17 @@ class LineSource {
   void passOverRestOfLine();
   void keep(const char* bytes, std::size_t size);
   std::ptrdiff_t readRaw();
+  std::size_t rawReadSize() const { return typed_ ? kTypedReadSize : kBulkReadSize; }
 
   InputSource& raw_;
+  // Asked once: whether the input is typed does not change during a run.
+  bool typed_;
   View numberView_;
   View nameView_;
 
   // Read from the raw input and not handed out yet: bytes_[start_, end_).
-  char bytes_[kFillSize + kRawReadSize] = {};
+  // Left unset like kept_: a typed run touches only its first page.
+  char bytes_[kFillSize + kBulkReadSize];
   std::size_t start_ = 0;
   std::size_t end_ = 0;
   // The raw input ended a line at end_ without a line feed.

@@ -1,6 +1,7 @@
 #include "readers.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace warnet {
 
@@ -50,12 +51,39 @@ int InputBuffer::refill() {
       position_ = size_ = 0;
       return got == 0 ? kEnd : kFailure;
     }
-    unsigned char* const last = std::remove(bytes_, bytes_ + static_cast<std::size_t>(got),
-                                            static_cast<unsigned char>('\r'));
     position_ = 0;
-    size_ = static_cast<std::size_t>(last - bytes_);
+    size_ = static_cast<std::size_t>(got);
+    removeCarriageReturns(0);
     if (size_ > 0) {
       return 0;
+    }
+  }
+}
+
+void InputBuffer::removeCarriageReturns(std::size_t from) {
+  unsigned char* const last =
+      std::remove(bytes_ + from, bytes_ + size_, static_cast<unsigned char>('\r'));
+  size_ = static_cast<std::size_t>(last - bytes_);
+}
+
+// Looks for the line feed a whole fill at a time, straight from the
+// source: only what follows it is kept, so only that has its carriage
+// returns taken out.
+int InputBuffer::passOverRestOfLine() {
+  for (;;) {
+    const void* lineFeed = std::memchr(bytes_ + position_, '\n', size_ - position_);
+    if (lineFeed != nullptr) {
+      position_ =
+          static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - bytes_) + 1;
+      removeCarriageReturns(position_);
+      return '\n';
+    }
+    const std::ptrdiff_t got = source_.fetch(reinterpret_cast<char*>(bytes_), kFillSize);
+    position_ = 0;
+    size_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (got <= 0) {
+      ended_ = got == 0 ? kEnd : kFailure;
+      return ended_;
     }
   }
 }
@@ -153,9 +181,11 @@ bool LineReader::readLine(std::span<char, kNameCapacity> storage) {
       return true;
     }
     anyCharacter = true;
-    if (kept < room) {
-      storage[kept++] = static_cast<char>(c);
+    if (kept == room) {
+      storage[kept] = '\0';
+      return buffer_.passOverRestOfLine() != InputBuffer::kFailure;
     }
+    storage[kept++] = static_cast<char>(c);
   }
 }
 

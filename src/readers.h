@@ -36,9 +36,13 @@ class InputBuffer {
   void take() { ++position_; }
   // Starts a new answer, which may fetch again after an earlier end.
   void startAnswer() { ended_ = 0; }
+  // Drops the input up to and with the next line feed: '\n' once past it,
+  // else kEnd or kFailure.
+  int passOverRestOfLine();
 
  private:
   int refill();
+  void removeCarriageReturns(std::size_t from);
 
   InputSource& source_;
   unsigned char bytes_[kFillSize] = {};

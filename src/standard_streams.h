@@ -24,6 +24,7 @@ class StandardInput final : public InputSource {
  public:
   std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override;
   bool shortReadsEndLines() const override;
+  bool isTerminal() const override;
 
   // Returns `count` bytes that were read ahead but never used to the input,
   // where it can (a file), so that whatever runs next reads them.

@@ -28,6 +28,13 @@ bool StandardInput::shortReadsEndLines() const {
   return ::tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ICANON) != 0;
 }
 
+// Any character device, a terminal among them: the question the output is
+// asked too, and a device that is no terminal only gets smaller reads.
+bool StandardInput::isTerminal() const {
+  struct stat status {};
+  return ::fstat(STDIN_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
 void StandardInput::giveBack(std::size_t count) {
   if (count > 0) {
     // Fails harmlessly on a pipe or a terminal, which cannot take bytes back.

@@ -139,6 +139,13 @@ bool StandardInput::shortReadsEndLines() const {
          (mode & ENABLE_LINE_INPUT) != 0;
 }
 
+// The console is read one typed line a read, as fetch does; a file, a pipe
+// or another device in large blocks.
+bool StandardInput::isTerminal() const {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
 void StandardInput::giveBack(std::size_t count) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (count > 0 && GetFileType(input) == FILE_TYPE_DISK) {

@@ -220,6 +220,8 @@ TEST(line_reader, reads_one_line_as_typed) {
       {"exactly the room", {fits + "\n"}, true, fits},
       {"one past the room", {fits + "b\n"}, true, fits},
       {"far past a fill", {fits + std::string(1000, 'b') + "\n"}, true, fits},
+      {"past the room to the end of input", {fits + "bbb"}, true, fits},
+      {"reading fails past the room", {fits + "bbb", failure}, false, fits},
   };
   for (LineCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -242,7 +244,7 @@ TEST(line_reader, reads_one_line_as_typed) {
 }
 
 TEST(line_reader, drops_the_rest_of_a_long_line_and_goes_on_at_the_next) {
-  ScriptedInput input{std::string(600, 'n') + "\n", "next\n"};
+  ScriptedInput input{std::string(600, 'n') + "\nne\rxt\n"};
   warnet::LineReader reader(input);
   char name[warnet::kNameCapacity];
   ASSERT_TRUE(reader.readLine(name));
@@ -314,7 +316,8 @@ TEST(dialogue_readers, divide_typed_lines_between_the_answers) {
 
 using Reader = warnet::LineSource::Reader;
 
-// A pipe or a file: reads end wherever its writer's pieces end.
+// A pipe or a file: reads end wherever its writer's pieces end, and are
+// asked for in large blocks.
 TEST(line_source, hands_out_lines_whatever_the_reads) {
   ScriptedInput raw{"5\nTamu\n3\n", "Ta", "mu\n", std::string(600, 'x') + "\n", "end"};
   warnet::LineSource lines(raw);
@@ -328,7 +331,7 @@ TEST(line_source, hands_out_lines_whatever_the_reads) {
     EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), line);
   }
   EXPECT_EQ(view.fetch(buffer, sizeof buffer), 0);
-  EXPECT_LE(raw.largestRequest(), warnet::kRawReadSize);
+  EXPECT_EQ(raw.largestRequest(), warnet::kBulkReadSize);
 }
 
 // A terminal in line mode ends a read early only where the typist did.
@@ -339,6 +342,7 @@ class TypedLines final : public warnet::InputSource {
     return lines_.fetch(buffer, capacity);
   }
   bool shortReadsEndLines() const override { return true; }
+  bool isTerminal() const override { return true; }
 
  private:
   ScriptedInput& lines_;
@@ -356,6 +360,7 @@ TEST(line_source, takes_a_short_read_of_a_terminal_as_a_whole_line) {
     ASSERT_GT(got, 0);
     EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), line);
   }
+  EXPECT_EQ(typed.largestRequest(), warnet::kTypedReadSize);
 }
 
 TEST(line_source, keeps_count_of_what_it_read_ahead_and_passes_failures_on) {
@@ -430,6 +435,29 @@ TEST(dialogue_readers, drop_what_is_kept_beyond_its_bound_as_if_the_line_ended_t
   const Answers got = answer(input);
   EXPECT_EQ(got.name, "Tamu");
   EXPECT_EQ(got.hours, 12);
+}
+
+// A name far longer than its room, read in large blocks: what follows its
+// line is still there for the hours, and what was read beyond them is
+// counted exactly, to be given back to a file.
+TEST(dialogue_readers, pass_over_a_long_name_and_count_exactly_what_was_read_beyond) {
+  const std::string used = "5\n" + std::string(3 * warnet::kBulkReadSize + 100, 'n') + "\n3\n";
+  const std::string typed = used + "after\n" + std::string(70000, 'x');
+  // A file's reads give whole blocks; a pipe's, whatever its writer wrote.
+  for (const std::size_t piece : {warnet::kBulkReadSize, std::size_t{1000}, std::size_t{7}}) {
+    SCOPED_TRACE(piece);
+    std::vector<std::string> reads;
+    for (std::size_t at = 0; at < typed.size(); at += piece) {
+      reads.push_back(typed.substr(at, piece));
+    }
+    ScriptedInput raw(reads);
+    warnet::LineSource input(raw);
+    const Answers got = answer(input);
+    EXPECT_EQ(got.name, std::string(31, 'n'));
+    EXPECT_EQ(got.hours, 3);
+    const std::size_t delivered = (used.size() + piece - 1) / piece * piece;
+    EXPECT_EQ(input.readAhead(), delivered - used.size());
+  }
 }
 
 // Any input cut into reads at any points gives the same answers as the

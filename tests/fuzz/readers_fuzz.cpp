@@ -49,7 +49,6 @@ class FuzzedFills final : public warnet::InputSource {
   FuzzedFills(std::string_view typed, std::size_t fillSize, bool failAtEnd, bool cut = false)
       : typed_(typed), fillSize_(fillSize), failAtEnd_(failAtEnd), cut_(cut) {}
   std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override {
-    require(capacity <= warnet::kFillSize, "a fill asked for more than 512 bytes");
     if (typed_.empty()) {
       return failAtEnd_ ? -1 : 0;
     }
@@ -75,6 +74,7 @@ class ReaderView final : public warnet::InputSource {
   ReaderView(warnet::InputSource& source, bool lineAFill)
       : source_(source), lineAFill_(lineAFill) {}
   std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override {
+    require(capacity <= warnet::kFillSize, "a fill asked for more than 512 bytes");
     ++fetches;
     const std::ptrdiff_t got = source_.fetch(buffer, capacity);
     if (got > 0) {
