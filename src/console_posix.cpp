@@ -93,8 +93,6 @@ int waitForKey() {
   if (terminal.fd() < 0) {
     return -1;
   }
-  // Before the raw mode, so that a key sent once the mode is seen raw counts.
-  static_cast<void>(::tcflush(terminal.fd(), TCIFLUSH));
   const RawMode raw(terminal.fd());
   return raw.active() ? readKey(terminal.fd()) : -1;
 }

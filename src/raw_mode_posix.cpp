@@ -35,18 +35,24 @@ volatile sig_atomic_t gMadeRaw = 0;
 
 bool isForeground() { return ::tcgetpgrp(gFd) == ::getpgrp(); }
 
+// How raw mode goes in: as the wait begins, with whatever was typed before
+// it discarded in the same change (a second Enter after the hours would
+// otherwise end the wait the moment the bill is drawn); after a stop, at
+// once, so that keys typed while stopped still count.
+enum class Typed : int { discard = TCSAFLUSH, keep = TCSANOW };
+
 // Puts raw mode in, unless another process group owns the terminal (a
 // change from the background would stop the program, or with SIGTTOU
 // ignored or blocked take the terminal from its shell). In the background
 // the mode is no longer the program's to give back: the terminal's owner
 // has put in its own, as a job-control shell does when a job stops, even
 // one stopped raw by SIGSTOP. False only if the terminal refused raw mode.
-bool applyRawModeInForeground() {
+bool applyRawModeInForeground(Typed typed) {
   if (!isForeground()) {
     gMadeRaw = 0;
     return true;
   }
-  const bool applied = ::tcsetattr(gFd, TCSANOW, &gRawMode) == 0;
+  const bool applied = ::tcsetattr(gFd, static_cast<int>(typed), &gRawMode) == 0;
   gMadeRaw = applied ? 1 : 0;
   return applied;
 }
@@ -93,13 +99,13 @@ extern "C" void restoreModeAndStop(int signal) {
   static_cast<void>(::sigaction(signal, &own, nullptr));
   // Also SIGCONT's handler does this; but in an orphaned process group the
   // stop is discarded and no SIGCONT comes, and SIGCONT may be ignored.
-  static_cast<void>(applyRawModeInForeground());
+  static_cast<void>(applyRawModeInForeground(Typed::keep));
   errno = savedErrno;
 }
 
 extern "C" void reapplyRawMode(int /*signal*/) {
   const int savedErrno = errno;
-  static_cast<void>(applyRawModeInForeground());
+  static_cast<void>(applyRawModeInForeground(Typed::keep));
   errno = savedErrno;
 }
 
@@ -122,21 +128,27 @@ struct sigaction actionFor(int signal, const sigset_t& handled) {
   return action;
 }
 
-sigset_t handledSignals() {
-  sigset_t handled;
-  sigemptyset(&handled);
+// Calls `act` with every signal the wait handles.
+template <typename Act>
+void forEachHandledSignal(Act act) {
   for (const int signal : kEndingSignals) {
-    sigaddset(&handled, signal);
+    act(signal);
   }
 #if defined(SIGRTMIN)
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-    sigaddset(&handled, signal);
+    act(signal);
   }
 #endif
   for (const int signal : kStopSignals) {
-    sigaddset(&handled, signal);
+    act(signal);
   }
-  sigaddset(&handled, SIGCONT);
+  act(SIGCONT);
+}
+
+sigset_t handledSignals() {
+  sigset_t handled;
+  sigemptyset(&handled);
+  forEachHandledSignal([&](int signal) { sigaddset(&handled, signal); });
   return handled;
 }
 
@@ -158,7 +170,7 @@ RawMode::RawMode(int fd) : handled_(handledSignals()) {
     gRawMode = rawModeOf(gSavedMode);
     installHandlers();
     installed_ = true;
-    active_ = applyRawModeInForeground();
+    active_ = applyRawModeInForeground(Typed::discard);
   }
   static_cast<void>(::sigprocmask(SIG_SETMASK, &maskBefore_, nullptr));
 }
@@ -177,23 +189,17 @@ void RawMode::blockHandled() {
 }
 
 void RawMode::installHandlers() {
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (sigismember(&handled_, signal) == 1) {
-      ::sigaction(signal, nullptr, &before_[signal]);
-      if (before_[signal].sa_handler != SIG_IGN) {
-        const struct sigaction action = actionFor(signal, handled_);
-        ::sigaction(signal, &action, nullptr);
-      }
+  forEachHandledSignal([this](int signal) {
+    ::sigaction(signal, nullptr, &before_[signal]);
+    if (before_[signal].sa_handler != SIG_IGN) {
+      const struct sigaction action = actionFor(signal, handled_);
+      ::sigaction(signal, &action, nullptr);
     }
-  }
+  });
 }
 
 void RawMode::putBackHandlers() {
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (sigismember(&handled_, signal) == 1) {
-      ::sigaction(signal, &before_[signal], nullptr);
-    }
-  }
+  forEachHandledSignal([this](int signal) { ::sigaction(signal, &before_[signal], nullptr); });
 }
 
 }  // namespace warnet::console

@@ -20,9 +20,11 @@
 // - a signal the program was started with ignored stays ignored.
 //
 // The handlers are in place only for the life of a RawMode, and the ones
-// before are put back afterwards, as is the signal mask. Mode changes take
-// effect at once and discard nothing, so keys typed while stopped still
-// count.
+// before are put back afterwards, as is the signal mask. Going raw as the
+// wait begins discards what was typed before it, in the same change, so
+// only a key pressed once the wait has begun ends it; going raw again after
+// a stop takes effect at once and discards nothing, so keys typed while
+// stopped still count.
 #pragma once
 
 #include <signal.h>

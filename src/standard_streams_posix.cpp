@@ -11,7 +11,11 @@
 
 namespace warnet {
 
-void prepareStandardStreams() { static_cast<void>(std::signal(SIGPIPE, SIG_IGN)); }
+void prepareStandardStreams() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  static_cast<void>(::sigaction(SIGPIPE, &ignore, nullptr));
+}
 
 bool standardOutputIsCharacterDevice() {
   struct stat status {};
