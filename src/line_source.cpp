@@ -121,7 +121,9 @@ void LineSource::keep(const char* bytes, std::size_t size) {
 std::ptrdiff_t LineSource::readRaw() {
   const std::size_t wanted = rawReadSize();
   if (sizeof bytes_ - end_ < wanted) {
-    std::memmove(bytes_, bytes_ + start_, end_ - start_);
+    // Less than a fill is pending here, and more than a fill was handed out
+    // before it (line_source.h): the two do not overlap.
+    std::memcpy(bytes_, bytes_ + start_, end_ - start_);
     end_ -= start_;
     start_ = 0;
   }

@@ -82,8 +82,11 @@ class LineSource {
   View nameView_;
 
   // Read from the raw input and not handed out yet: bytes_[start_, end_).
+  // The raw input is read only while less than a fill is pending, so room
+  // for two fills besides a read means that, when the room runs out, the
+  // pending bytes move to the front without overlapping where they go.
   // Left unset like kept_: a typed run touches only its first page.
-  char bytes_[kFillSize + kBulkReadSize];
+  char bytes_[2 * kFillSize + kBulkReadSize];
   std::size_t start_ = 0;
   std::size_t end_ = 0;
   // The raw input ended a line at end_ without a line feed.

@@ -11,7 +11,7 @@ namespace warnet::console {
 namespace {
 
 // Every signal whose default action ends the process or dumps core, but
-// the uncatchable SIGKILL. The real-time signals are added at run time.
+// the uncatchable SIGKILL and the real-time signals, which follow.
 constexpr std::array kEndingSignals = {
     SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE, SIGUSR1,   SIGSEGV,
     SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ, SIGPROF, SIGSYS, SIGVTALRM,
@@ -19,6 +19,20 @@ constexpr std::array kEndingSignals = {
     SIGPOLL, SIGPWR,  SIGSTKFLT,
 #endif
 };
+
+// The real-time signals. Linux numbers them from 32 to NSIG - 1, and the C
+// library keeps the first of them for itself, refusing a handler or a mask
+// for those: walking the whole range handles exactly SIGRTMIN to SIGRTMAX
+// without asking the library where they start, a call the dynamic loader
+// would have to bind at every start of the program.
+#if defined(__linux__)
+constexpr int kLinuxFirstRealTimeSignal = 32;
+constexpr int firstRealTimeSignal() { return kLinuxFirstRealTimeSignal; }
+constexpr int lastRealTimeSignal() { return NSIG - 1; }
+#else
+int firstRealTimeSignal() { return SIGRTMIN; }
+int lastRealTimeSignal() { return SIGRTMAX; }
+#endif
 
 // Every signal whose default action stops the process, but the uncatchable
 // SIGSTOP.
@@ -134,11 +148,9 @@ void forEachHandledSignal(Act act) {
   for (const int signal : kEndingSignals) {
     act(signal);
   }
-#if defined(SIGRTMIN)
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+  for (int signal = firstRealTimeSignal(); signal <= lastRealTimeSignal(); ++signal) {
     act(signal);
   }
-#endif
   for (const int signal : kStopSignals) {
     act(signal);
   }
