@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "console.h"
-#include "support/poll.h"
+#include "support/bounded_poll.h"
 #include "support/process.h"
 
 namespace {
@@ -109,8 +109,8 @@ TEST(key_wait, gives_the_keys_first_byte_and_leaves_nothing_behind) {
     ::close(reports[0]);
     GTEST_SKIP() << "this machine gives no pseudo-terminal (forkpty failed)";
   }
-  EXPECT_TRUE(warnet_test::pollUntil([&] { return isRaw(master); }, 10s,
-                                     [] { std::this_thread::sleep_for(5ms); }))
+  EXPECT_TRUE(
+      warnet_test::pollUntil([&] { return isRaw(master); }, 10s, warnet_test::sleeping(5ms)))
       << "the key wait did not go raw";
   EXPECT_TRUE(warnet_test::writeAll(master, "\xc3\xa9"));  // é
   AfterTheWait after;
