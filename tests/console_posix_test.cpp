@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -30,15 +29,6 @@ struct AfterTheWait {
 };
 
 extern "C" void ignoreSignal(int /*signal*/) {}
-
-int openTtyDescriptors() {
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code unreadable;
-    count += std::filesystem::read_symlink(entry.path(), unreadable) == "/dev/tty" ? 1 : 0;
-  }
-  return count;
-}
 
 struct SignalState {
   SignalState() {
@@ -83,7 +73,7 @@ struct SignalState {
   AfterTheWait after;
   after.key = warnet::console::waitForKey();
   const SignalState now;
-  after.ttyDescriptors = openTtyDescriptors();
+  after.ttyDescriptors = warnet_test::openTtyDescriptors(::getpid());
   after.actionsAsBefore = now.sameActions(before);
   after.maskAsBefore = now.sameMask(before);
   ::write(reportFd, &after, sizeof after);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -500,17 +499,6 @@ TEST_F(terminal, a_dumb_terminal_is_sent_no_escape_sequence) {
   EXPECT_EQ(session.shown().find('\x1b'), std::string::npos);
 }
 
-// How many descriptors process `pid` has open on /dev/tty itself.
-int openTtyDescriptors(pid_t pid) {
-  int count = 0;
-  for (const auto& entry :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-    std::error_code unreadable;
-    count += std::filesystem::read_symlink(entry.path(), unreadable) == "/dev/tty" ? 1 : 0;
-  }
-  return count;
-}
-
 TEST_F(terminal, waits_for_its_key_when_started_with_standard_input_closed) {
   PtyOptions options;
   options.standardInputClosed = true;
@@ -519,14 +507,14 @@ TEST_F(terminal, waits_for_its_key_when_started_with_standard_input_closed) {
   ASSERT_TRUE(shows(session, kClear + billShown(kMinimum)));
   ASSERT_TRUE(goesRaw(session));
   // The screen's /dev/tty, opened as descriptor 0, was closed again.
-  EXPECT_EQ(openTtyDescriptors(session.programPid()), 1);
+  EXPECT_EQ(warnet_test::openTtyDescriptors(session.programPid()), 1);
   EXPECT_TRUE(keyEndsTheWait(session, "k"));
 }
 
 TEST_F(terminal, holds_one_descriptor_on_the_terminal_during_the_wait) {
   PtySession session;
   ASSERT_TRUE(reachesTheWait(session));
-  EXPECT_EQ(openTtyDescriptors(session.programPid()), 1);
+  EXPECT_EQ(warnet_test::openTtyDescriptors(session.programPid()), 1);
   EXPECT_TRUE(keyEndsTheWait(session, "k"));
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 
@@ -139,6 +140,16 @@ bool writeAll(int fd, const std::string& data) {
     done += static_cast<std::size_t>(written);
   }
   return true;
+}
+
+int openTtyDescriptors(pid_t pid) {
+  int count = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    std::error_code unreadable;
+    count += std::filesystem::read_symlink(entry.path(), unreadable) == "/dev/tty" ? 1 : 0;
+  }
+  return count;
 }
 
 long ioCount(pid_t pid, std::string_view field) {

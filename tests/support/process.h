@@ -77,6 +77,9 @@ bool writeAll(int fd, const std::string& data);
 // Reads `fd` until its end.
 std::string readToEnd(int fd);
 
+// How many descriptors process `pid` has open on /dev/tty itself.
+int openTtyDescriptors(pid_t pid);
+
 // One of the kernel's counts of a process's input and output, as
 // /proc/PID/io names it ("rchar:" bytes read, "syscw:" write calls made),
 // readable until the process is reaped; -1 when unknown.

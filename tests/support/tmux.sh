@@ -21,7 +21,12 @@ start_command() {
 mode_kept() { [ -s "$work/before" ] && cmp -s "$work/before" "$work/after"; }
 status_is() { [ "$(cat "$work/status" 2> /dev/null)" = "$1" ]; }
 
-stop() { tmux_ kill-server 2> /dev/null; }
+# Ends the session. The socket goes with it, so that the next session
+# starts a server of its own rather than reach the one on its way out.
+stop() {
+  tmux_ kill-server 2> /dev/null
+  rm -f "$socket"
+}
 
 screen() { tmux_ capture-pane -p -t bill; }
 pane() { tmux_ display-message -p -t bill "$1"; }
