@@ -574,24 +574,24 @@ TEST_F(terminal_lines, in_character_mode_a_line_typed_in_pieces_is_one_answer) {
 class terminal_held_output : public terminal {};
 
 TEST_F(terminal_held_output, is_written_out_before_the_screen_is_cleared) {
-  const std::string answers =
+  const std::string fifo =
       warnet_test::temporaryFolder() + "/biaya-warnet-answers-" + std::to_string(::getpid());
-  ASSERT_EQ(::mkfifo(answers.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const warnet_test::TempFile bill;
   PtyOptions options;
-  options.standardInputFrom = answers;  // the program waits for its writer
+  options.standardInputFrom = fifo;  // the program waits for its writer
   options.standardOutputTo = bill.path();
   PtySession session(options);
-  const int terminal = ::open(session.terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  const bool stopped = terminal >= 0 && ::tcflow(terminal, TCOOFF) == 0;
+  const int programSide = ::open(session.terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const bool stopped = programSide >= 0 && ::tcflow(programSide, TCOOFF) == 0;
   // Opened once the program has opened it to read, then closed at once:
   // no answers at all.
   int writer = -1;
   const bool opened = warnet_test::pollUntil(
-      [&] { return (writer = ::open(answers.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+      [&] { return (writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
       10s, sleeping(5ms));
   ::close(writer);
-  ::unlink(answers.c_str());
+  ::unlink(fifo.c_str());
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(stopped) << "the terminal's output could not be stopped";
   ASSERT_TRUE(opened) << "the program never opened its answers";
@@ -600,8 +600,8 @@ TEST_F(terminal_held_output, is_written_out_before_the_screen_is_cleared) {
   const bool promptsOut =
       warnet_test::pollUntil([&] { return bill.contents() == prompts; }, 10s, sleeping(5ms));
   const std::string beforeClear = bill.contents();
-  ::tcflow(terminal, TCOON);
-  ::close(terminal);
+  ::tcflow(programSide, TCOON);
+  ::close(programSide);
   EXPECT_TRUE(promptsOut) << "the held prompts waited for the clear, or the bill came before it: "
                           << testing::PrintToString(beforeClear);
   ASSERT_TRUE(shows(session, kClear));

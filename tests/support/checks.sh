@@ -1,6 +1,7 @@
-# What the shell tests share: a folder for the run's files, a count of the
-# checks that passed and failed, a byte-for-byte comparison and the one
-# bounded wait of the shell tests. Sourced, not run.
+# What the shell tests share: a folder for the run's files, a skip where a
+# tool is missing, a count of the checks that passed and failed, a
+# byte-for-byte comparison and the one bounded wait of the shell tests.
+# Sourced, not run.
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

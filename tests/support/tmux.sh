@@ -72,6 +72,17 @@ shows_bill_screen() {
     screen > "$work/screen" && same_bytes "$work/expected" "$work/screen"
 }
 
+# check_bill_screen WHAT FIRST FURTHER TOTAL: passes if the screen is the
+# bill alone at its top, the cursor below it; fails saying WHAT otherwise.
+check_bill_screen() {
+  if shows_bill_screen "$2" "$3" "$4"; then
+    pass
+  else
+    fail "$1: not the bill $2/$3/$4 alone at the top, the cursor at 0,5"
+    cat "$work/screen" 2> /dev/null
+  fi
+}
+
 # Whether the run is still waiting a moment (0.3 seconds, or SECONDS) from
 # now.
 still_waiting() {
@@ -109,12 +120,7 @@ bill_alone_on_a_screen_with_history() {
   local command=$1 key=$2
   start_command "seq 50; $command"
   answer_all 5 "Tamu 7" 3
-  if shows_bill_screen 3500 6000 9500; then
-    pass
-  else
-    fail "the summary screen is not the bill alone at the top, cursor at 0,5"
-    cat "$work/screen"
-  fi
+  check_bill_screen "after a scrollback" 3500 6000 9500
   local history
   history=$(pane '#{history_size}')
   if [ "$history" = 0 ]; then pass; else fail "the scrollback kept $history lines"; fi

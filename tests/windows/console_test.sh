@@ -72,12 +72,7 @@ console_left_without_line_input() {
   rm -f "$work/report.txt"
   start_command "wine cmd /c \"$left\""
   answer_all 5 Tamu 3
-  if shows_bill_screen 3500 6000 9500; then
-    pass
-  else
-    fail "left at 1f0: the questions did not end in the bill"
-    cat "$work/screen"
-  fi
+  check_bill_screen "left at 1f0" 3500 6000 9500
   key_ends_the_run q
   if reported_modes_are 1f0; then pass; else fail "left at 1f0: $(cat "$work/report.txt")"; fi
   stop
@@ -141,12 +136,7 @@ end_of_input_at_the_console() {
     # shellcheck disable=SC2086
     answer_keys computer_prompt $q1 && answer_keys user_prompt $q2 &&
       if [ "$q3" != - ]; then answer_keys hours_prompt $q3; fi
-    if shows_bill_screen "$first" "$further" "$total"; then
-      pass
-    else
-      fail "$what: not the bill $first/$further/$total"
-      cat "$work/screen"
-    fi
+    check_bill_screen "$what" "$first" "$further" "$total"
     key_ends_the_run q
     stop
   done <<'CASES'
@@ -166,12 +156,7 @@ redirected_answers_with_the_console_keyboard() {
   local what command
   while IFS='|' read -r what command; do
     start_command "wine cmd /c \"$command\""
-    if shows_bill_screen 3500 6000 9500; then
-      pass
-    else
-      fail "answers $what: not the bill on the screen"
-      cat "$work/screen"
-    fi
+    check_bill_screen "answers $what" 3500 6000 9500
     key_ends_the_run x
     stop
   done <<'CASES'
@@ -186,12 +171,7 @@ CASES
 long_first_line_typed() {
   start ""
   answer_all "5$(printf '%600s' '')" Tamu 3
-  if shows_bill_screen 3500 6000 9500; then
-    pass
-  else
-    fail "a long first line typed: not the bill 3500/6000/9500"
-    cat "$work/screen"
-  fi
+  check_bill_screen "a long first line typed" 3500 6000 9500
   key_ends_the_run q
   stop
 }
@@ -200,7 +180,7 @@ long_first_line_typed() {
 # those colours: every cell of the screen shows them and no other.
 colours_it_started_in() {
   start_command "wine cmd /c \"color 1F & biaya-warnet.exe < answers.txt\""
-  if shows_bill_screen 3500 6000 9500; then pass; else fail "colours: not the bill"; fi
+  check_bill_screen colours 3500 6000 9500
   tmux_ capture-pane -p -e -N -t bill > "$work/cells"
   local colours lines
   colours=$(grep -o $'\e\[[0-9;]*m' "$work/cells" | sort -u | tr -d '\033' | tr '\n' ' ')
