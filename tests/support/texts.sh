@@ -11,11 +11,16 @@ read_table() {
   wait $! || { echo "cannot read $2"; exit 1; }
 }
 
+# The program's texts by name: ${text[hours_prompt]}.
 declare -A text
-read_table 2 run_text.txt
-for ((i = 0; i < ${#fields[@]}; i += 2)); do
-  text[${fields[i]}]=${fields[i + 1]}
-done
+load_texts() {
+  local i
+  read_table 2 run_text.txt
+  for ((i = 0; i < ${#fields[@]}; i += 2)); do
+    text[${fields[i]}]=${fields[i + 1]}
+  done
+}
+load_texts
 
 # bill_lines FIRST FURTHER TOTAL: the bill's three lines and the two empty
 # lines after it.
