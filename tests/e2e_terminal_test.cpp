@@ -588,8 +588,8 @@ TEST_F(terminal_held_output, is_written_out_before_the_screen_is_cleared) {
   // no answers at all.
   int writer = -1;
   const bool opened = warnet_test::pollUntil(
-      [&] { return (writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
-      10s, sleeping(5ms));
+      [&] { return (writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }, 10s,
+      sleeping(5ms));
   ::close(writer);
   ::unlink(fifo.c_str());
   ASSERT_TRUE(session.started());
