@@ -10,12 +10,11 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "console.h"
-#include "support/poll.h"
+#include "support/bounded_poll.h"
 #include "support/process.h"
 
 namespace {
@@ -30,15 +29,6 @@ struct AfterTheWait {
 };
 
 extern "C" void ignoreSignal(int /*signal*/) {}
-
-int openTtyDescriptors() {
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code unreadable;
-    count += std::filesystem::read_symlink(entry.path(), unreadable) == "/dev/tty" ? 1 : 0;
-  }
-  return count;
-}
 
 struct SignalState {
   SignalState() {
@@ -83,7 +73,7 @@ struct SignalState {
   AfterTheWait after;
   after.key = warnet::console::waitForKey();
   const SignalState now;
-  after.ttyDescriptors = openTtyDescriptors();
+  after.ttyDescriptors = warnet_test::openTtyDescriptors(::getpid());
   after.actionsAsBefore = now.sameActions(before);
   after.maskAsBefore = now.sameMask(before);
   ::write(reportFd, &after, sizeof after);
@@ -109,8 +99,8 @@ TEST(key_wait, gives_the_keys_first_byte_and_leaves_nothing_behind) {
     ::close(reports[0]);
     GTEST_SKIP() << "this machine gives no pseudo-terminal (forkpty failed)";
   }
-  EXPECT_TRUE(warnet_test::pollUntil([&] { return isRaw(master); }, 10s,
-                                     [] { std::this_thread::sleep_for(5ms); }))
+  EXPECT_TRUE(
+      warnet_test::pollUntil([&] { return isRaw(master); }, 10s, warnet_test::sleeping(5ms)))
       << "the key wait did not go raw";
   EXPECT_TRUE(warnet_test::writeAll(master, "\xc3\xa9"));  // é
   AfterTheWait after;

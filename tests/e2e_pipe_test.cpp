@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/poll.h"
+#include "support/bounded_poll.h"
 #include "support/run_program.h"
+#include "support/run_text.h"
 
 namespace warnet_test {
 
@@ -50,110 +49,41 @@ void PrintTo(OutputKind kind, std::ostream* out) { *out << nameOf(kind); }
 namespace {
 
 using namespace std::chrono_literals;
+using warnet_test::Amounts;
 using warnet_test::InputKind;
 using warnet_test::OutputKind;
+using warnet_test::pipedOutput;
 using warnet_test::RunOptions;
 using warnet_test::runProgram;
 using warnet_test::RunResult;
 
-// Everything standard output holds after a run: the banner, the three prompts
-// run together (the answers typed are never echoed to it), then the bill.
-std::string expectedOutput(const std::string& first, const std::string& further,
-                           const std::string& total) {
-  return "\t\t===============================\t\n"
-         "\t\tPROGRAM MENGHITUNG BIAYA WARNET\t\n"
-         "\t\t===============================\t\n"
-         "\n"
-         "Nama Urut Komputer: \t\t   "
-         "Nama Pengguna:\t\t\t   "
-         "Lama Pemakaian Komputer (Per Jam): "
-         "1 Jam Pertama  \t\t  Rp." +
-         first +
-         "\n"
-         "Jam Berikutnya \t\t  Rp." +
-         further +
-         "\n"
-         "Total yang harus dibayar: Rp." +
-         total +
-         "\n"
-         "\n\n";
-}
+const Amounts k3Hours{"3500", "6000", "9500"};
 
-void expectCleanRun(const RunResult& result) {
-  EXPECT_FALSE(result.timedOut) << "the program hung";
-  EXPECT_TRUE(result.exited) << "ended by signal " << result.signal;
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.err, "");
-}
-
-struct BillCase {
-  std::string what;
-  std::string answers;
-  std::string first;
-  std::string further;
-  std::string total;
-};
-
-char unescaped(char escaped) {
-  return escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == 't' ? '\t' : escaped;
-}
-
-// The answers as written in the table: \n, \r, \t and {COUNT*CHARACTER},
-// where the character may be one of those escapes.
-std::string unescaped(const std::string& written) {
-  std::string answers;
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    const std::size_t star = written.find('*', i);
-    const std::size_t escape = star != std::string::npos && written[star + 1] == '\\' ? 1 : 0;
-    if (written[i] == '\\' && i + 1 < written.size()) {
-      answers += unescaped(written[++i]);
-    } else if (written[i] == '{' && star != std::string::npos &&
-               star + escape + 2 < written.size() && written[star + escape + 2] == '}') {
-      answers.append(std::stoul(written.substr(i + 1, star - i - 1)),
-                     escape != 0 ? unescaped(written[star + 2]) : written[star + 1]);
-      i = star + escape + 2;
-    } else {
-      answers += written[i];
-    }
+// The run ended by itself, with status 0, and wrote nothing to standard
+// error.
+testing::AssertionResult cleanRun(const RunResult& result) {
+  if (result.timedOut) {
+    return testing::AssertionFailure() << "the program hung";
   }
-  return answers;
-}
-
-// The table both the Linux and the Windows end-to-end tests run.
-std::vector<BillCase> billCases() {
-  std::ifstream table(BIAYA_BILL_CASES_PATH);
-  std::vector<BillCase> cases;
-  for (std::string line; std::getline(table, line);) {
-    if (line.empty() || line[0] == '#') {
-      continue;
-    }
-    std::vector<std::string> fields;
-    std::istringstream columns(line);
-    for (std::string field; std::getline(columns, field, '|');) {
-      fields.push_back(field);
-    }
-    if (fields.size() == 5) {
-      cases.push_back({fields[0], unescaped(fields[1]), fields[2], fields[3], fields[4]});
-    } else {
-      ADD_FAILURE() << "a line of the table without its five fields: " << line;
-    }
+  testing::AssertionResult normal = warnet_test::endedNormally(result);
+  if (normal && !result.err.empty()) {
+    return testing::AssertionFailure() << "wrote to standard error: " << result.err;
   }
-  return cases;
+  return normal;
 }
 
 class bill_from_redirected_answers : public testing::TestWithParam<InputKind> {};
 
 TEST_P(bill_from_redirected_answers, matches_byte_for_byte) {
-  const std::vector<BillCase> cases = billCases();
-  ASSERT_GE(cases.size(), 20U) << "the table of bills was not read";
-  for (const BillCase& c : cases) {
+  ASSERT_FALSE(warnet_test::billCases().empty());
+  for (const warnet_test::BillCase& c : warnet_test::billCases()) {
     SCOPED_TRACE(c.what);
     RunOptions options;
     options.input = c.answers;
     options.inputKind = GetParam();
     const RunResult result = runProgram(options);
-    expectCleanRun(result);
-    EXPECT_EQ(result.out, expectedOutput(c.first, c.further, c.total));
+    EXPECT_TRUE(cleanRun(result));
+    EXPECT_EQ(result.out, pipedOutput(c.amounts));
   }
 }
 
@@ -166,8 +96,8 @@ TEST(dialogue, ignores_arguments_and_closed_input) {
   options.inputKind = InputKind::closed;
   options.arguments = {"--help", "-x", "7"};
   const RunResult result = runProgram(options);
-  expectCleanRun(result);
-  EXPECT_EQ(result.out, expectedOutput("3500", "0", "3500"));
+  EXPECT_TRUE(cleanRun(result));
+  EXPECT_EQ(result.out, pipedOutput({"3500", "0", "3500"}));
 }
 
 TEST(dialogue, leaves_unused_input_in_a_file_for_what_runs_next) {
@@ -183,7 +113,7 @@ TEST(dialogue, leaves_unused_input_in_a_file_for_what_runs_next) {
     options.input = answers + unused;
     options.inputKind = InputKind::file;
     const RunResult result = runProgram(options);
-    expectCleanRun(result);
+    EXPECT_TRUE(cleanRun(result));
     EXPECT_EQ(result.inputOffsetAfter, static_cast<long>(answers.size()));
   }
 }
@@ -196,7 +126,7 @@ std::function<void(int)> inPieces(std::vector<std::string> pieces) {
       int unread = 0;
       const bool drained =
           warnet_test::pollUntil([&] { return ::ioctl(fd, FIONREAD, &unread) == 0 && unread == 0; },
-                                 10s, [] { std::this_thread::sleep_for(1ms); });
+                                 10s, warnet_test::sleeping(1ms));
       if (!drained || !warnet_test::writeAll(fd, piece)) {
         return;
       }
@@ -221,8 +151,8 @@ TEST(dialogue, answers_the_same_when_a_line_comes_in_pieces) {
     RunOptions options;
     options.feed = inPieces(c.pieces);
     const RunResult result = runProgram(options);
-    expectCleanRun(result);
-    EXPECT_EQ(result.out, expectedOutput("3500", c.further, c.total));
+    EXPECT_TRUE(cleanRun(result));
+    EXPECT_EQ(result.out, pipedOutput({"3500", c.further, c.total}));
   }
 }
 
@@ -238,7 +168,7 @@ TEST(dialogue, holds_its_output_back_unless_it_goes_to_a_character_device) {
     options.input = "5\nTamu\n3\n";
     options.outputKind = kind;
     const RunResult result = runProgram(options);
-    expectCleanRun(result);
+    EXPECT_TRUE(cleanRun(result));
     return result.writeCalls;
   };
   const long besides = writeCalls(OutputKind::full) - 1;
@@ -253,7 +183,7 @@ TEST_P(unwritable_output, is_dropped_and_the_run_ends_normally) {
   RunOptions options;
   options.input = "5\nTamu\n3\n";
   options.outputKind = GetParam();
-  expectCleanRun(runProgram(options));
+  EXPECT_TRUE(cleanRun(runProgram(options)));
 }
 
 INSTANTIATE_TEST_SUITE_P(output, unwritable_output,
@@ -270,8 +200,8 @@ TEST(busy_descriptors, late_answers_on_a_non_blocking_input_are_waited_for_witho
     warnet_test::writeAll(fd, "5\nTamu\n3\n");
   };
   const RunResult result = runProgram(options);
-  expectCleanRun(result);
-  EXPECT_EQ(result.out, expectedOutput("3500", "6000", "9500"));
+  EXPECT_TRUE(cleanRun(result));
+  EXPECT_EQ(result.out, pipedOutput(k3Hours));
   EXPECT_LT(result.cpuSeconds, 0.25) << "the program spun while it waited";
 }
 
@@ -280,11 +210,12 @@ TEST(busy_descriptors, a_full_non_blocking_output_gets_every_byte_of_the_bill) {
   options.input = "5\nTamu\n3\n";
   options.outputKind = OutputKind::slowPipe;
   const RunResult result = runProgram(options);
-  expectCleanRun(result);
-  EXPECT_EQ(result.out, expectedOutput("3500", "6000", "9500"));
+  EXPECT_TRUE(cleanRun(result));
+  EXPECT_EQ(result.out, pipedOutput(k3Hours));
 }
 
-// Writes `size` bytes of `fill` in large pieces, then `after`.
+// Writes `before`, then `fill` in pieces of 1 MiB until at least `size`
+// bytes of it are sent, then `after`.
 std::function<void(int)> hugeRun(std::size_t size, char fill, std::string before,
                                  std::string after) {
   return [=](int fd) {
@@ -324,8 +255,8 @@ TEST(huge_input, keeps_memory_flat_and_the_bill_right) {
     options.feed = c.feed;
     options.timeLimit = std::chrono::minutes(3);
     const RunResult result = runProgram(options);
-    expectCleanRun(result);
-    EXPECT_EQ(result.out, expectedOutput("3500", c.further, c.total));
+    EXPECT_TRUE(cleanRun(result));
+    EXPECT_EQ(result.out, pipedOutput({"3500", c.further, c.total}));
     EXPECT_LT(result.maxResidentKiB, baselineKiB + 8 * 1024) << "memory grew with the input";
   }
 }

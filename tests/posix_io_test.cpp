@@ -91,7 +91,6 @@ class posix_io : public testing::Test {
   void TearDown() override {
     warnet::posix::systemCalls() = saved_;
     gScript = nullptr;
-    EXPECT_TRUE(script_.outcomes.empty()) << "calls left unmade";
   }
 
   Script script_;
@@ -127,6 +126,7 @@ TEST_F(posix_io, a_read_is_made_again_after_a_signal_and_waits_out_a_busy_descri
     char buffer[16];
     EXPECT_EQ(warnet::posix::readSome(0, buffer, sizeof buffer), c.result);
     EXPECT_EQ(script_.calls, c.calls);
+    EXPECT_TRUE(script_.outcomes.empty()) << "calls left unmade";
   }
 }
 
@@ -161,6 +161,7 @@ TEST_F(posix_io, a_write_delivers_everything_through_short_writes_signals_and_a_
     EXPECT_EQ(warnet::posix::writeAll(1, "Rp.950"), c.result);
     EXPECT_EQ(script_.written, c.written);
     EXPECT_EQ(script_.calls, c.calls);
+    EXPECT_TRUE(script_.outcomes.empty()) << "calls left unmade";
   }
 }
 
@@ -191,6 +192,7 @@ TEST_F(posix_io, waiting_for_input_is_bounded_by_its_time_through_signals) {
     script_.outcomes = c.outcomes;
     EXPECT_EQ(warnet::posix::waitForInput(0, c.timeout), c.ready);
     EXPECT_EQ(script_.pollTimeouts, c.pollTimeouts);
+    EXPECT_TRUE(script_.outcomes.empty()) << "calls left unmade";
   }
 }
 

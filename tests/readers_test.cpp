@@ -262,10 +262,12 @@ struct Answers {
   std::optional<std::int32_t> hours;
 };
 
-Answers answer(warnet::InputSource& input) {
+// The three answers, the numbers read from `forNumbers` and the name from
+// `forName`.
+Answers answer(warnet::InputSource& forNumbers, warnet::InputSource& forName) {
   RecordingOutput output;
-  warnet::NumberReader numbers(input, output);
-  warnet::LineReader lines(input);
+  warnet::NumberReader numbers(forNumbers, output);
+  warnet::LineReader lines(forName);
   Answers got{};
   got.computer = readOne(numbers);
   char name[warnet::kNameCapacity] = "(none)";
@@ -305,7 +307,7 @@ TEST(dialogue_readers, divide_typed_lines_between_the_answers) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Answers got = answer(c.input);
+    const Answers got = answer(c.input, c.input);
     EXPECT_EQ(got.computer, c.computer);
     EXPECT_TRUE(got.named);
     EXPECT_EQ(got.name, c.name);
@@ -377,16 +379,7 @@ TEST(line_source, keeps_count_of_what_it_read_ahead_and_passes_failures_on) {
 }
 
 Answers answer(warnet::LineSource& input) {
-  RecordingOutput output;
-  warnet::NumberReader numbers(input.viewFor(Reader::number), output);
-  warnet::LineReader lines(input.viewFor(Reader::name));
-  Answers got{};
-  got.computer = readOne(numbers);
-  char name[warnet::kNameCapacity] = "(none)";
-  got.named = lines.readLine(name);
-  got.name = name;
-  got.hours = readOne(numbers);
-  return got;
+  return answer(input.viewFor(Reader::number), input.viewFor(Reader::name));
 }
 
 TEST(dialogue_readers, get_their_own_lines_from_a_chunk_of_several) {

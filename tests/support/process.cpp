@@ -1,11 +1,14 @@
 #include "process.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 
@@ -65,6 +68,65 @@ void cleanStart() {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+namespace {
+
+void putInPlace(int fd, int stream) {
+  if (fd == kClosed) {
+    ::close(stream);
+  } else if (fd != kInherited) {
+    ::dup2(fd, stream);
+  }
+}
+
+}  // namespace
+
+void becomeProgram(const ChildSetup& setup, char** argv, char** envp) {
+  cleanStart();
+  putInPlace(setup.in, STDIN_FILENO);
+  putInPlace(setup.out, STDOUT_FILENO);
+  putInPlace(setup.err, STDERR_FILENO);
+  for (const int signal : setup.ignoredSignals) {
+    ::signal(signal, SIG_IGN);
+  }
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signal : setup.blockedSignals) {
+    sigaddset(&blocked, signal);
+  }
+  ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  ::execve(argv[0], argv, envp);
+  ::_exit(127);
+}
+
+ProcessEnd endingOf(int waitStatus) {
+  ProcessEnd end;
+  end.exited = WIFEXITED(waitStatus);
+  end.exitStatus = end.exited ? WEXITSTATUS(waitStatus) : -1;
+  end.signal = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
+  return end;
+}
+
+testing::AssertionResult endedNormally(const ProcessEnd& end) {
+  if (!end.exited) {
+    return testing::AssertionFailure() << "ended by signal " << end.signal;
+  }
+  if (end.exitStatus != 0) {
+    return testing::AssertionFailure() << "exit status " << end.exitStatus;
+  }
+  return testing::AssertionSuccess();
+}
+
+std::string readToEnd(int fd) {
+  std::string all;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    all.append(buffer, static_cast<std::size_t>(got));
+  }
+  return all;
+}
+
 bool writeAll(int fd, const std::string& data) {
   std::size_t done = 0;
   while (done < data.size()) {
@@ -78,6 +140,16 @@ bool writeAll(int fd, const std::string& data) {
     done += static_cast<std::size_t>(written);
   }
   return true;
+}
+
+int openTtyDescriptors(pid_t pid) {
+  int count = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    std::error_code unreadable;
+    count += std::filesystem::read_symlink(entry.path(), unreadable) == "/dev/tty" ? 1 : 0;
+  }
+  return count;
 }
 
 long ioCount(pid_t pid, std::string_view field) {

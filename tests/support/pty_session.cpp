@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +12,9 @@
 #include <csignal>
 #include <cstring>
 
-#include "poll.h"
+#include "bounded_poll.h"
 #include "process.h"
-#include "run_program.h"
+#include "program_under_test.h"
 
 namespace warnet_test {
 
@@ -37,12 +36,9 @@ struct PtySession::Report {
 
 namespace {
 
-void redirect(const std::string& path, int fd, int flags) {
-  if (!path.empty()) {
-    const int opened = ::open(path.c_str(), flags, 0600);
-    ::dup2(opened, fd);
-    ::close(opened);
-  }
+// The descriptor `path` opens as, or `otherwise` when no path is given.
+int opened(const std::string& path, int flags, int otherwise) {
+  return path.empty() ? otherwise : ::open(path.c_str(), flags | O_CLOEXEC, 0600);
 }
 
 // Whatever input is waiting on the terminal, read without waiting.
@@ -59,30 +55,18 @@ int drainInput(char* buffer, std::size_t size) {
 
 // The forked program, in a process group of its own that owns the terminal,
 // as a job-control shell starts a job.
-[[noreturn]] void becomeProgram(const PtyOptions& options, char** argv, char** envp) {
+[[noreturn]] void startJob(const PtyOptions& options, char** argv, char** envp) {
   ::setpgid(0, 0);
   if (!options.startInBackground) {
     ::tcsetpgrp(STDIN_FILENO, ::getpgrp());  // SIGTTOU is still ignored here
   }
-  cleanStart();
-  const rlimit noCore{0, 0};  // a core-dumping signal leaves no file behind
-  ::setrlimit(RLIMIT_CORE, &noCore);
-  redirect(options.standardInputFrom, STDIN_FILENO, O_RDONLY);
-  redirect(options.standardOutputTo, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
-  if (options.standardInputClosed) {
-    ::close(STDIN_FILENO);
-  }
-  for (const int signal : options.ignoredSignals) {
-    ::signal(signal, SIG_IGN);
-  }
-  sigset_t blocked;
-  sigemptyset(&blocked);
-  for (const int signal : options.blockedSignals) {
-    sigaddset(&blocked, signal);
-  }
-  ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
-  ::execve(argv[0], argv, envp);
-  ::_exit(127);
+  ChildSetup setup;
+  setup.in = options.standardInputClosed ? kClosed
+                                         : opened(options.standardInputFrom, O_RDONLY, kInherited);
+  setup.out = opened(options.standardOutputTo, O_WRONLY | O_CREAT | O_TRUNC, kInherited);
+  setup.ignoredSignals = options.ignoredSignals;
+  setup.blockedSignals = options.blockedSignals;
+  becomeProgram(setup, argv, envp);
 }
 
 // Carries out a command from the test, if one comes within a moment.
@@ -121,7 +105,7 @@ void takeTerminalBack(const termios& shellMode) {
   if (report.program == 0) {
     ::close(reportFd);
     ::close(commandFd);
-    becomeProgram(options, argv, envp);
+    startJob(options, argv, envp);
   }
   const pid_t program = report.program;
   ::setpgid(program, program);
@@ -166,11 +150,13 @@ PtySession::PtySession(const PtyOptions& options) {
   int reportPipe[2];
   int commandPipe[2];
   if (::pipe2(reportPipe, O_CLOEXEC) != 0) {
+    notStarted_ = "no pipe for the supervisor's reports";
     return;
   }
   if (::pipe2(commandPipe, O_CLOEXEC) != 0) {
     ::close(reportPipe[0]);
     ::close(reportPipe[1]);
+    notStarted_ = "no pipe for the commands to the supervisor";
     return;
   }
   winsize size{};
@@ -187,14 +173,33 @@ PtySession::PtySession(const PtyOptions& options) {
   reports_ = reportPipe[0];
   commands_ = commandPipe[1];
   if (supervisorPid_ < 0) {
+    notStarted_ = std::string("forkpty failed: ") + std::strerror(errno);
     return;
   }
   ::fcntl(master_, F_SETFL, O_NONBLOCK);
   Report start{};
-  if (waitForReport(kStarted, start, 10s)) {
-    programPid_ = start.program;
-    modeBefore_ = start.mode;
+  if (!waitForReport(kStarted, start, 10s)) {
+    notStarted_ = "the supervisor did not report the program's start within 10 s";
+    return;
   }
+  programPid_ = start.program;
+  modeBefore_ = start.mode;
+}
+
+bool PtySession::machineHasTerminals() {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) {
+    return false;
+  }
+  ::close(master);
+  return true;
+}
+
+testing::AssertionResult PtySession::started() const {
+  if (programPid_ > 0) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "the program was not started: " << notStarted_;
 }
 
 PtySession::~PtySession() {
@@ -275,9 +280,7 @@ std::optional<PtyEnding> PtySession::waitForEnd(std::chrono::milliseconds limit)
   }
   readShown(0ms);
   PtyEnding ending;
-  ending.exited = WIFEXITED(end.status);
-  ending.exitStatus = ending.exited ? WEXITSTATUS(end.status) : -1;
-  ending.signal = WIFSIGNALED(end.status) ? WTERMSIG(end.status) : 0;
+  static_cast<ProcessEnd&>(ending) = endingOf(end.status);
   ending.modeAfter = end.mode;
   ending.leftover.assign(end.leftover, static_cast<std::size_t>(end.leftoverSize));
   return ending;

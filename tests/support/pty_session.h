@@ -3,13 +3,15 @@
 // the terminal's mode, how it ends and what input it leaves behind.
 //
 // A small supervisor process owns the terminal, as a job-control shell does:
-// it starts the program as the terminal's foreground process group, waits
+// it starts the program as a process group of its own, the terminal's
+// foreground group unless it is started in the background, waits
 // for it, and reports the terminal's mode before and after, the mode each
 // time the program stops, and whatever input the program left unread
 // (which the shell would otherwise get). Told so, it also hands the terminal
 // over as the shell does for `bg` and `fg`.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -19,7 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "poll.h"
+#include "bounded_poll.h"
+#include "process.h"
 
 namespace warnet_test {
 
@@ -41,10 +44,7 @@ struct PtyOptions {
   bool shellTakesTerminalOnStop = false;
 };
 
-struct PtyEnding {
-  bool exited = false;
-  int exitStatus = -1;
-  int signal = 0;
+struct PtyEnding : ProcessEnd {
   termios modeAfter{};
   std::string leftover;
 };
@@ -56,8 +56,12 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
   ~PtySession();
 
-  // False when this machine cannot give a pseudo-terminal.
-  bool started() const { return programPid_ > 0; }
+  // Whether this machine gives pseudo-terminals at all; a test without one
+  // has nothing to run on.
+  static bool machineHasTerminals();
+  // Whether the program was started on the terminal and the supervisor
+  // said so in time; why not, otherwise.
+  testing::AssertionResult started() const;
   pid_t programPid() const { return programPid_; }
   const termios& modeBefore() const { return modeBefore_; }
 
@@ -93,7 +97,7 @@ class PtySession {
   // runs on, now in the background.
   void takeTerminal();
 
-  // What the supervisor tells the test, one at a time.
+  // What the supervisor tells the test, in the order things happen.
   struct Report;
 
  private:
@@ -105,6 +109,7 @@ class PtySession {
   int commands_ = -1;
   pid_t supervisorPid_ = -1;
   pid_t programPid_ = -1;
+  std::string notStarted_;
   termios modeBefore_{};
   std::string shown_;
   std::vector<Report> pending_;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,15 +9,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
 
-#include "poll.h"
+#include "bounded_poll.h"
+#include "program_under_test.h"
+#include "temp_file.h"
 
 namespace warnet_test {
 
@@ -35,31 +33,6 @@ void pipeOrThrow(int (&ends)[2]) {
   }
 }
 
-struct ChildStreams {
-  int in = -1;
-  int out = -1;
-  int err = -1;
-};
-
-// Runs in the forked child: only async-signal-safe calls from here on.
-[[noreturn]] void becomeProgram(const ChildStreams& streams, char** argv, char** envp) {
-  cleanStart();
-  ::setsid();  // no controlling terminal, as under CI or cron
-  if (streams.in >= 0) {
-    ::dup2(streams.in, STDIN_FILENO);
-  } else {
-    ::close(STDIN_FILENO);
-  }
-  if (streams.out >= 0) {
-    ::dup2(streams.out, STDOUT_FILENO);
-  } else {
-    ::close(STDOUT_FILENO);
-  }
-  ::dup2(streams.err, STDERR_FILENO);
-  ::execve(argv[0], argv, envp);
-  ::_exit(127);
-}
-
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 // Fills a pipe until it takes no more, leaving its write end non-blocking.
@@ -70,15 +43,6 @@ void fillToCapacity(int writeEnd) {
   }
   while (::write(writeEnd, filler.data(), 1) > 0) {  // the last page may take less
   }
-}
-
-std::string readToEnd(int fd) {
-  std::string all;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
-    all.append(buffer, static_cast<std::size_t>(got));
-  }
-  return all;
 }
 
 std::string withoutFiller(const std::string& read) {
@@ -96,7 +60,7 @@ void waitWithLimit(pid_t pid, std::chrono::milliseconds limit, RunResult& result
         return ::waitid(P_PID, static_cast<id_t>(pid), &ending, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                ending.si_pid == pid;
       },
-      limit, [] { std::this_thread::sleep_for(5ms); });
+      limit, sleeping(5ms));
   if (ended) {
     result.writeCalls = ioCount(pid, "syscw:");
   } else {
@@ -104,9 +68,7 @@ void waitWithLimit(pid_t pid, std::chrono::milliseconds limit, RunResult& result
     ::kill(pid, SIGKILL);
   }
   ::wait4(pid, &status, 0, &usage);
-  result.exited = WIFEXITED(status);
-  result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
-  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  static_cast<ProcessEnd&>(result) = endingOf(status);
   result.maxResidentKiB = usage.ru_maxrss;
   const auto seconds = [](const timeval& t) {
     return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
@@ -115,28 +77,6 @@ void waitWithLimit(pid_t pid, std::chrono::milliseconds limit, RunResult& result
 }
 
 }  // namespace
-
-TempFile::TempFile() {
-  path_ = temporaryFolder() + "/biaya-warnet-test-XXXXXX";
-  fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    throw std::runtime_error("cannot create a temporary file");
-  }
-}
-
-TempFile::~TempFile() {
-  ::close(fd_);
-  ::unlink(path_.c_str());
-}
-
-std::string TempFile::contents() const {
-  std::ifstream in(path_, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-std::string programPath() { return BIAYA_WARNET_PATH; }
 
 RunResult runProgram(const RunOptions& options) {
   std::signal(SIGPIPE, SIG_IGN);  // the program may stop reading early
@@ -149,7 +89,10 @@ RunResult runProgram(const RunOptions& options) {
   TempFile errFile;
   int inputPipe[2] = {-1, -1};
   int outputPipe[2] = {-1, -1};
-  ChildStreams streams{-1, outFile.fd(), errFile.fd()};
+  ChildSetup streams;
+  streams.in = kClosed;
+  streams.out = outFile.fd();
+  streams.err = errFile.fd();
   if (options.inputKind == InputKind::pipe) {
     pipeOrThrow(inputPipe);
     streams.in = inputPipe[0];
@@ -167,7 +110,7 @@ RunResult runProgram(const RunOptions& options) {
   }
   int fullDevice = -1;
   if (options.outputKind == OutputKind::closed) {
-    streams.out = -1;
+    streams.out = kClosed;
   } else if (options.outputKind == OutputKind::full) {
     fullDevice = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     streams.out = fullDevice;
@@ -189,6 +132,7 @@ RunResult runProgram(const RunOptions& options) {
     throw std::runtime_error("cannot fork");
   }
   if (pid == 0) {
+    ::setsid();  // no controlling terminal, as under CI or cron
     becomeProgram(streams, exec.argv(), exec.envp());
   }
   for (int fd : {inputPipe[0], outputPipe[1], fullDevice}) {

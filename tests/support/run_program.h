@@ -19,7 +19,8 @@ enum class OutputKind { file, closed, full, pipeWithoutReader, slowPipe, charact
 struct RunOptions {
   std::string input;
   InputKind inputKind = InputKind::pipe;
-  // Writes the input instead of `input`, for inputs too large to hold.
+  // Writes the input instead of `input`: late, in pieces, or too large to
+  // hold.
   std::function<void(int fd)> feed;
   // With InputKind::pipe: the program's end of the pipe is non-blocking.
   bool nonBlockingInput = false;
@@ -32,26 +33,7 @@ struct RunOptions {
   std::chrono::milliseconds timeLimit{20000};
 };
 
-// A temporary file, removed when done with.
-class TempFile {
- public:
-  TempFile();
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile();
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-  std::string contents() const;
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
-
-struct RunResult {
-  bool exited = false;
-  int exitStatus = -1;
-  int signal = 0;
+struct RunResult : ProcessEnd {
   bool timedOut = false;
   std::string out;
   std::string err;
@@ -62,9 +44,6 @@ struct RunResult {
   // The write calls the program made, to every descriptor; -1 when unknown.
   long writeCalls = -1;
 };
-
-// The program under test, as built alongside the tests.
-std::string programPath();
 
 RunResult runProgram(const RunOptions& options);
 

@@ -11,7 +11,6 @@
 //                           the colours the program started with, the cursor
 //                           and the window back at the top, the output mode
 //                           the one before
-//   console_probe mode      prints the console input mode, in hexadecimal
 //   console_probe set-mode HEX
 //                           leaves the console input in mode HEX, as an
 //                           earlier program in the same console may
@@ -39,6 +38,7 @@
 #include <vector>
 
 #include "console.h"
+#include "support/bounded_poll.h"
 
 namespace {
 
@@ -59,14 +59,7 @@ HANDLE openConsole(const char* name) {
 
 template <typename Done>
 bool waitUntil(Done done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+  return warnet_test::pollUntil(done, limit, warnet_test::sleeping(5ms));
 }
 
 INPUT_RECORD keyEvent(bool down, WORD virtualKey, char character, DWORD controlKeys = 0) {
@@ -330,10 +323,6 @@ int main(int argc, char** argv) {
   if (command == "clear") {
     return checkClear();
   }
-  if (command == "mode") {
-    std::printf("%lx\n", static_cast<unsigned long>(modeOf(openConsole("CONIN$"))));
-    return 0;
-  }
   if (command == "set-mode" && argc == 3) {
     const DWORD mode = std::strtoul(argv[2], nullptr, 16);
     return SetConsoleMode(openConsole("CONIN$"), mode) != 0 ? 0 : 1;
@@ -344,7 +333,7 @@ int main(int argc, char** argv) {
   if (command == "run" && argc == 4) {
     return runAndReport(argv[2], argv[3]);
   }
-  std::fprintf(
-      stderr, "usage: console_probe key-wait|clear|mode|set-mode HEX|version EXE|run REPORT EXE\n");
+  std::fprintf(stderr,
+               "usage: console_probe key-wait|clear|set-mode HEX|version EXE|run REPORT EXE\n");
   return 2;
 }

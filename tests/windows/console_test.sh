@@ -13,11 +13,11 @@
 set -u
 exe=$1
 probe=$2
-. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/../support/checks.sh"
+. "$(dirname "$0")/../support/texts.sh"
+. "$(dirname "$0")/../support/tmux.sh"
 skip_without wine tmux
 
-socket=$work/tmux.sock
-tmux_() { tmux -S "$socket" "$@"; }
 # cmd finds both by name in the folder every run starts in.
 cp "$exe" "$work/biaya-warnet.exe"
 cp "$probe" "$work/console_probe.exe"
@@ -26,117 +26,8 @@ printf '5\r\nTamu\r\n3\r\n' > "$work/answers.txt"
 # The same with a first line longer than a fill.
 printf '5%600s\r\nTamu\r\n3\r\n' '' > "$work/long-line.txt"
 
-# Starts COMMAND in a fresh tmux session, in $work, under a shell that
-# records the terminal's mode before and after and the exit status. The
-# shell outlives a Ctrl+C, which reaches the .exe with its default handling.
-# Ctrl+Z is no suspend character here, so that it reaches the console.
-start_command() {
-  rm -f "$work/status" "$work/before" "$work/after"
-  tmux_ -f /dev/null new-session -d -x 80 -y 24 -s bill \
-    "sh -c 'cd \"$work\"; trap : INT; stty susp undef; stty -g > before; $1;
-            echo \$? > status; stty -g > after'" \; \
-    set-option -t bill remain-on-exit on > /dev/null
-}
-
 # Starts biaya-warnet.exe with ARGUMENTS (redirections, say).
 start() { start_command "wine biaya-warnet.exe $1"; }
-
-mode_kept() { [ -s "$work/before" ] && cmp -s "$work/before" "$work/after"; }
-status_is() { [ "$(cat "$work/status" 2> /dev/null)" = "$1" ]; }
-
-stop() { tmux_ kill-server 2> /dev/null; }
-
-screen() { tmux_ capture-pane -p -t bill; }
-pane() { tmux_ display-message -p -t bill "$1"; }
-
-# Polls until COMMAND succeeds, for at most 30 seconds.
-wait_until() {
-  local tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ "$tries" -ge 600 ] && return 1
-    sleep 0.05
-  done
-}
-
-shows() { screen | grep -qF -- "$1"; }
-ended() { [ "$(pane '#{pane_dead}')" = 1 ]; }
-cursor_at() { [ "$(pane '#{cursor_x},#{cursor_y}')" = "$1" ]; }
-
-# The bill alone at the top of the screen: three lines, the rest blank.
-bill_screen() {
-  printf '%s\n' "1 Jam Pertama             Rp.$1" "Jam Berikutnya            Rp.$2" \
-    "Total yang harus dibayar: Rp.$3"
-  for _ in $(seq 21); do echo; done
-}
-
-# Once PROMPT shows, sends KEYS in tmux's key names ("7 C-z Enter").
-answer_keys() {
-  local prompt=$1
-  shift
-  if ! wait_until shows "$prompt"; then
-    fail "the prompt '$prompt' never showed"
-    return 1
-  fi
-  tmux_ send-keys -t bill "$@"
-}
-
-# Once PROMPT shows, types TEXT as it stands, then Enter.
-answer() { answer_keys "$1" -l "$2" && tmux_ send-keys -t bill Enter; }
-
-# Whether the screen is the bill alone at its top, the cursor below it.
-shows_bill_screen() {
-  bill_screen "$1" "$2" "$3" > "$work/expected"
-  wait_until cursor_at 0,5 && wait_until shows "Total yang harus dibayar: Rp.$3" &&
-    screen > "$work/screen" && same_bytes "$work/expected" "$work/screen"
-}
-
-# Whether the run is still waiting a moment (0.3 seconds, or SECONDS) from
-# now.
-still_waiting() {
-  local checks
-  checks=$(awk -v seconds="${1:-0.3}" 'BEGIN { print int(seconds / 0.05) }')
-  for _ in $(seq "$checks"); do
-    ended && return 1
-    sleep 0.05
-  done
-}
-
-key_ends_the_run() {
-  if ! still_waiting; then
-    fail "the run ended before a key was pressed"
-    return
-  fi
-  tmux_ send-keys -t bill "$1"
-  if ! wait_until ended; then
-    fail "the key did not end the run"
-  elif ! status_is 0; then
-    fail "exit status $(cat "$work/status" 2> /dev/null)"
-  elif ! mode_kept; then
-    fail "the terminal's mode changed"
-  else
-    pass
-  fi
-}
-
-# Earlier output fills tmux's history first: the erase of the scrollback
-# after the clear must empty it (see the README for what that shows).
-on_screen() {
-  start_command "seq 50; wine biaya-warnet.exe"
-  answer "Nama Urut Komputer:" 5 && answer "Nama Pengguna:" "Tamu 7" &&
-    answer "Lama Pemakaian Komputer (Per Jam):" 3
-  if shows_bill_screen 3500 6000 9500; then
-    pass
-  else
-    fail "the summary screen is not the bill alone at the top, cursor at 0,5"
-    cat "$work/screen"
-  fi
-  local history
-  history=$(pane '#{history_size}')
-  if [ "$history" = 0 ]; then pass; else fail "the scrollback kept $history lines"; fi
-  key_ends_the_run q
-  stop
-}
 
 # 3, Enter, Enter at the hours, as quick operators type: the second Enter
 # is queued before the key wait begins and must not end it. Started
@@ -145,9 +36,9 @@ typed_ahead_enter() {
   local what command
   while IFS='|' read -r what command; do
     start_command "$command"
-    answer "Nama Urut Komputer:" 5 && answer "Nama Pengguna:" Tamu &&
-      answer_keys "Lama Pemakaian Komputer (Per Jam):" 3 Enter Enter
-    if ! wait_until shows "Total yang harus dibayar: Rp.9500"; then
+    answer computer_prompt 5 && answer user_prompt Tamu &&
+      answer_keys hours_prompt 3 Enter Enter
+    if ! wait_until shows "$(on_screen total_label)9500"; then
       fail "$what: 3, Enter, Enter did not show the bill"
     elif ! still_waiting 1; then
       fail "$what: the Enter typed ahead ended the key wait"
@@ -180,21 +71,15 @@ console_left_without_line_input() {
   local left="console_probe.exe set-mode 1f0 & console_probe.exe run report.txt biaya-warnet.exe"
   rm -f "$work/report.txt"
   start_command "wine cmd /c \"$left\""
-  answer "Nama Urut Komputer:" 5 && answer "Nama Pengguna:" Tamu &&
-    answer "Lama Pemakaian Komputer (Per Jam):" 3
-  if shows_bill_screen 3500 6000 9500; then
-    pass
-  else
-    fail "left at 1f0: the questions did not end in the bill"
-    cat "$work/screen"
-  fi
+  answer_all 5 Tamu 3
+  check_bill_screen "left at 1f0" 3500 6000 9500
   key_ends_the_run q
   if reported_modes_are 1f0; then pass; else fail "left at 1f0: $(cat "$work/report.txt")"; fi
   stop
 
   rm -f "$work/report.txt"
   start_command "wine cmd /c \"$left\""
-  answer "Nama Urut Komputer:" 5 && wait_until shows "Nama Pengguna:"
+  answer computer_prompt 5 && wait_until shows "$(on_screen user_prompt)"
   tmux_ send-keys -t bill C-c
   if ! wait_until ended; then
     fail "left at 1f0: Ctrl+C at a question did not end the run"
@@ -211,15 +96,15 @@ bill_to_a_file() {
   # The prompts go to the file, each written out before its number is read;
   # the console still takes the typed answers.
   file_shows() { grep -qF -- "$1" "$work/bill" 2> /dev/null; }
-  wait_until file_shows "Nama Urut Komputer:" || fail "the first prompt never reached the file"
+  wait_until file_shows "${text[computer_prompt]}" || fail "the first prompt never reached the file"
   tmux_ send-keys -t bill -l 5; tmux_ send-keys -t bill Enter
   tmux_ send-keys -t bill -l Tamu; tmux_ send-keys -t bill Enter
-  wait_until file_shows "Lama Pemakaian" || fail "the last prompt never reached the file"
+  wait_until file_shows "${text[hours_prompt]}" || fail "the last prompt never reached the file"
   tmux_ send-keys -t bill -l 3; tmux_ send-keys -t bill Enter
   blank_screen() { [ -z "$(screen | tr -d '\n ')" ] && cursor_at 0,0; }
   if wait_until blank_screen; then pass; else fail "the console was not cleared"; fi
   key_ends_the_run Up
-  expected_output 3500 6000 9500 > "$work/expected"
+  piped_output 3500 6000 9500 | with_crlf > "$work/expected"
   if same_bytes "$work/expected" "$work/bill"; then pass; else fail "the file's bytes differ"; fi
   stop
 }
@@ -228,11 +113,11 @@ bill_to_a_file() {
 # (Wine gives no Windows exit status for it worth checking.)
 ctrl_c_at_a_question() {
   start ""
-  answer "Nama Urut Komputer:" 5 && wait_until shows "Nama Pengguna:"
+  answer computer_prompt 5 && wait_until shows "$(on_screen user_prompt)"
   tmux_ send-keys -t bill C-c
   if ! wait_until ended; then
     fail "Ctrl+C at a question did not end the run"
-  elif shows "Rp." || ! mode_kept; then
+  elif shows "$(on_screen first_hour_label)" || ! mode_kept; then
     fail "Ctrl+C at a question showed a bill or changed the terminal's mode"
   else
     pass
@@ -249,14 +134,9 @@ end_of_input_at_the_console() {
   while IFS='|' read -r what q1 q2 q3 first further total; do
     start ""
     # shellcheck disable=SC2086
-    answer_keys "Nama Urut Komputer:" $q1 && answer_keys "Nama Pengguna:" $q2 &&
-      if [ "$q3" != - ]; then answer_keys "Lama Pemakaian Komputer (Per Jam):" $q3; fi
-    if shows_bill_screen "$first" "$further" "$total"; then
-      pass
-    else
-      fail "$what: not the bill $first/$further/$total"
-      cat "$work/screen"
-    fi
+    answer_keys computer_prompt $q1 && answer_keys user_prompt $q2 &&
+      if [ "$q3" != - ]; then answer_keys hours_prompt $q3; fi
+    check_bill_screen "$what" "$first" "$further" "$total"
     key_ends_the_run q
     stop
   done <<'CASES'
@@ -276,12 +156,7 @@ redirected_answers_with_the_console_keyboard() {
   local what command
   while IFS='|' read -r what command; do
     start_command "wine cmd /c \"$command\""
-    if shows_bill_screen 3500 6000 9500; then
-      pass
-    else
-      fail "answers $what: not the bill on the screen"
-      cat "$work/screen"
-    fi
+    check_bill_screen "answers $what" 3500 6000 9500
     key_ends_the_run x
     stop
   done <<'CASES'
@@ -295,14 +170,8 @@ CASES
 # stays with the computer number, and the name is the next line typed.
 long_first_line_typed() {
   start ""
-  answer "Nama Urut Komputer:" "5$(printf '%600s' '')" && answer "Nama Pengguna:" Tamu &&
-    answer "Lama Pemakaian Komputer (Per Jam):" 3
-  if shows_bill_screen 3500 6000 9500; then
-    pass
-  else
-    fail "a long first line typed: not the bill 3500/6000/9500"
-    cat "$work/screen"
-  fi
+  answer_all "5$(printf '%600s' '')" Tamu 3
+  check_bill_screen "a long first line typed" 3500 6000 9500
   key_ends_the_run q
   stop
 }
@@ -311,7 +180,7 @@ long_first_line_typed() {
 # those colours: every cell of the screen shows them and no other.
 colours_it_started_in() {
   start_command "wine cmd /c \"color 1F & biaya-warnet.exe < answers.txt\""
-  if shows_bill_screen 3500 6000 9500; then pass; else fail "colours: not the bill"; fi
+  check_bill_screen colours 3500 6000 9500
   tmux_ capture-pane -p -e -N -t bill > "$work/cells"
   local colours lines
   colours=$(grep -o $'\e\[[0-9;]*m' "$work/cells" | sort -u | tr -d '\033' | tr '\n' ' ')
@@ -348,8 +217,7 @@ probe_checks() {
 ctrl_c_in_the_key_wait() {
   rm -f "$work/report.txt"
   start_command "wine console_probe.exe run report.txt biaya-warnet.exe"
-  answer "Nama Urut Komputer:" 5 && answer "Nama Pengguna:" Tamu &&
-    answer "Lama Pemakaian Komputer (Per Jam):" 3
+  answer_all 5 Tamu 3
   if ! shows_bill_screen 3500 6000 9500; then
     fail "Ctrl+C in the wait: no bill before it"
   fi
@@ -373,7 +241,8 @@ ctrl_c_in_the_key_wait() {
   stop
 }
 
-on_screen
+# The bill after a scrollback (see the README for what Wine shows of it).
+bill_alone_on_a_screen_with_history "wine biaya-warnet.exe" q
 typed_ahead_enter
 console_left_without_line_input
 bill_to_a_file

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # imports_test.sh EXE OBJDUMP: the .exe needs no DLL beyond Windows' own
-# (KERNEL32 and msvcrt) and no function that Windows 7 lacks. The headers
-# already hide what is newer than Windows 7 (_WIN32_WINNT=0x0601); this
-# catches what the static runtime or a library pulls in past them.
+# (KERNEL32 and msvcrt) and none of the KERNEL32 functions listed below,
+# which came after Windows 7 and which a runtime is known to reach for. The
+# headers already hide what is newer than Windows 7 (_WIN32_WINNT=0x0601);
+# this catches what the static runtime or a library pulls in past them.
 set -u
 exe=$1
 objdump=$2
-. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/../support/checks.sh"
 skip_without "$objdump"
 
 # Functions of KERNEL32 that came after Windows 7, which a runtime is known

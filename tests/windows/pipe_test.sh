@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
-# pipe_test.sh EXE CASES: biaya-warnet.exe under Wine as a script runs it,
+# pipe_test.sh EXE: biaya-warnet.exe under Wine as a script runs it,
 # answers from a pipe or a file and the bill to a file, compared byte for
-# byte, for every case of the table CASES that the Linux program's tests run
-# too. Each run has no controlling terminal, so there is no console to clear
+# byte, for every row of the bill table (bill_cases.txt) that the Linux
+# program's tests run too. Each run has no controlling terminal, so there is no console to clear
 # or to wait on and every run must end by itself.
 set -u
 exe=$1
-cases=$2
-. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/../support/checks.sh"
+. "$(dirname "$0")/../support/texts.sh"
 skip_without wine setsid timeout
 
 run() { setsid timeout 60 wine "$exe" "$@"; }
 
-# check WHAT ANSWERS FIRST FURTHER TOTAL, where ANSWERS may hold \n and \r.
+# check WHAT ANSWERS FIRST FURTHER TOTAL: one row of the bill table.
 check() {
   local what=$1
-  printf '%b' "$2" > "$work/in"
-  expected_output "$3" "$4" "$5" > "$work/expected"
+  printf '%s' "$2" > "$work/in"
+  piped_output "$3" "$4" "$5" | with_crlf > "$work/expected"
   local status
   cat "$work/in" | run > "$work/out" 2> "$work/err"
   status=${PIPESTATUS[1]}
@@ -37,15 +37,7 @@ verify() {
   fi
 }
 
-# The answers as the table writes them: \n, \r and \t, and {600*n} for
-# six hundred n's ({510*\n} for 510 line feeds).
-unescaped() { perl -pe 's/\{(\d+)\*(\\.|.)\}/$2 x $1/ge' <<< "$1"; }
-
-while IFS='|' read -r what answers first further total; do
-  case "$what" in '#'* | '') continue ;; esac
-  check "$what" "$(unescaped "$answers")" "$first" "$further" "$total"
-done < "$cases"
-[ "$passed" -ge 40 ] || fail "the table of bills was not read: $passed checks passed"
+for_each_bill_case check
 
 # Output that cannot be written is dropped; the run still ends with 0.
 printf '5\nTamu\n3\n' > "$work/in"

@@ -12,10 +12,10 @@ set_tests_properties(wine.stop_server PROPERTIES FIXTURES_CLEANUP wine)
 # the screen buffer's cells, the input mode.
 add_executable(console_probe windows/console_probe.cpp)
 target_link_libraries(console_probe PRIVATE platform version)
+target_include_directories(console_probe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 add_test(NAME windows.bill_from_redirected_answers
-  COMMAND bash ${windows_tests}/pipe_test.sh $<TARGET_FILE:biaya-warnet>
-          ${CMAKE_CURRENT_SOURCE_DIR}/bill_cases.txt)
+  COMMAND bash ${windows_tests}/pipe_test.sh $<TARGET_FILE:biaya-warnet>)
 add_test(NAME windows.console_screen
   COMMAND bash ${windows_tests}/console_test.sh $<TARGET_FILE:biaya-warnet> $<TARGET_FILE:console_probe>)
 set_tests_properties(windows.bill_from_redirected_answers windows.console_screen
@@ -31,7 +31,7 @@ add_test(NAME windows.installer_round_trip
 # alone, so that their programs never start while its registry keys and
 # files come and go.
 set_tests_properties(windows.installer_round_trip PROPERTIES RUN_SERIAL TRUE)
-add_test(NAME windows.imports_exist_on_windows_7
+add_test(NAME windows.imports_nothing_listed_as_newer_than_windows_7
   COMMAND bash ${windows_tests}/imports_test.sh $<TARGET_FILE:biaya-warnet> ${CMAKE_OBJDUMP})
 
 get_property(all_tests DIRECTORY PROPERTY TESTS)

@@ -1,10 +1,9 @@
-// Waiting with a bound: every test that waits for the program to show or do
-// something polls through this, so none can wait for ever. Fixed pauses are
-// left only where a test must let time pass: to see that nothing more
-// arrives (an echo, an early end), or to play a slow link or a slow reader.
+// Waiting with a bound: every C++ test that waits for the program to show or
+// do something polls through this, so none can wait for ever.
 #pragma once
 
 #include <chrono>
+#include <thread>
 
 namespace warnet_test {
 
@@ -20,6 +19,11 @@ bool pollUntil(Done done, std::chrono::milliseconds limit, Pause pause) {
     pause();
   }
   return true;
+}
+
+// A pause for pollUntil: sleeps for `length`.
+inline auto sleeping(std::chrono::milliseconds length) {
+  return [length] { std::this_thread::sleep_for(length); };
 }
 
 }  // namespace warnet_test

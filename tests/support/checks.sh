@@ -1,0 +1,50 @@
+# What the shell tests share: a folder for the run's files, a skip where a
+# tool is missing, a count of the checks that passed and failed, a
+# byte-for-byte comparison and the one bounded wait of the shell tests.
+# Sourced, not run.
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+skip_without() {
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIP: $tool is not installed"
+      exit 77
+    fi
+  done
+}
+
+pass() { passed=$((passed + 1)); }
+
+fail() {
+  failed=$((failed + 1))
+  echo "FAILED: $*"
+}
+
+# Compares two files byte for byte, showing both when they differ.
+same_bytes() {
+  if cmp -s "$1" "$2"; then
+    return 0
+  fi
+  echo "--- expected"; od -c "$1" | tail -n 6
+  echo "--- got"; od -c "$2" | tail -n 6
+  return 1
+}
+
+# Polls until COMMAND succeeds, for at most 30 seconds.
+wait_until() {
+  local tries=0
+  until "$@"; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 600 ] && return 1
+    sleep 0.05
+  done
+}
+
+finish() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}

@@ -1,0 +1,129 @@
+# The tests' tmux driver: a program run in a fresh tmux session at 80x24,
+# seen as the operator sees it, cell by cell, and typed at key by key.
+# Sourced after checks.sh and texts.sh; needs tmux.
+
+socket=$work/tmux.sock
+tmux_() { tmux -S "$socket" "$@"; }
+
+# Starts COMMAND in a fresh tmux session, in $work, under a shell that
+# records the terminal's mode before and after and the exit status. The
+# shell outlives a Ctrl+C, which reaches the program with its default
+# handling. Ctrl+Z is no suspend character here, so that it reaches the
+# program (a Windows console reads it as the end of input).
+start_command() {
+  rm -f "$work/status" "$work/before" "$work/after"
+  tmux_ -f /dev/null new-session -d -x 80 -y 24 -s bill \
+    "sh -c 'cd \"$work\"; trap : INT; stty susp undef; stty -g > before; $1;
+            echo \$? > status; stty -g > after'" \; \
+    set-option -t bill remain-on-exit on > /dev/null
+}
+
+mode_kept() { [ -s "$work/before" ] && cmp -s "$work/before" "$work/after"; }
+status_is() { [ "$(cat "$work/status" 2> /dev/null)" = "$1" ]; }
+
+# Ends the session. The socket goes with it, so that the next session
+# starts a server of its own rather than reach the one on its way out.
+stop() {
+  tmux_ kill-server 2> /dev/null
+  rm -f "$socket"
+}
+
+screen() { tmux_ capture-pane -p -t bill; }
+pane() { tmux_ display-message -p -t bill "$1"; }
+
+shows() { screen | grep -qF -- "$1"; }
+ended() { [ "$(pane '#{pane_dead}')" = 1 ]; }
+cursor_at() { [ "$(pane '#{cursor_x},#{cursor_y}')" = "$1" ]; }
+
+# bill_screen FIRST FURTHER TOTAL: the bill alone at the top of the screen,
+# the rest blank.
+bill_screen() {
+  bill_lines "$@" | as_cells
+  for _ in $(seq 19); do echo; done
+}
+
+# answer_keys PROMPT KEYS...: once the prompt (a name in run_text.txt)
+# shows, sends KEYS in tmux's key names ("7 C-z Enter").
+answer_keys() {
+  local prompt
+  prompt=$(on_screen "$1")
+  shift
+  if ! wait_until shows "$prompt"; then
+    fail "the prompt '$prompt' never showed"
+    return 1
+  fi
+  tmux_ send-keys -t bill "$@"
+}
+
+# answer PROMPT TEXT: once the prompt shows, types TEXT as it stands, then
+# Enter.
+answer() { answer_keys "$1" -l "$2" && tmux_ send-keys -t bill Enter; }
+
+# answer_all COMPUTER USER HOURS: answers the three questions in turn.
+answer_all() {
+  answer computer_prompt "$1" && answer user_prompt "$2" && answer hours_prompt "$3"
+}
+
+# shows_bill_screen FIRST FURTHER TOTAL: whether the screen is the bill
+# alone at its top, the cursor below it.
+shows_bill_screen() {
+  bill_screen "$1" "$2" "$3" > "$work/expected"
+  wait_until cursor_at 0,5 && wait_until shows "$(on_screen total_label)$3" &&
+    screen > "$work/screen" && same_bytes "$work/expected" "$work/screen"
+}
+
+# check_bill_screen WHAT FIRST FURTHER TOTAL: passes if the screen is the
+# bill alone at its top, the cursor below it; fails saying WHAT otherwise.
+check_bill_screen() {
+  if shows_bill_screen "$2" "$3" "$4"; then
+    pass
+  else
+    fail "$1: not the bill $2/$3/$4 alone at the top, the cursor at 0,5"
+    cat "$work/screen" 2> /dev/null
+  fi
+}
+
+# Whether the run is still waiting a moment (0.3 seconds, or SECONDS) from
+# now.
+still_waiting() {
+  local checks
+  checks=$(awk -v seconds="${1:-0.3}" 'BEGIN { print int(seconds / 0.05) }')
+  for _ in $(seq "$checks"); do
+    ended && return 1
+    sleep 0.05
+  done
+}
+
+# key_ends_the_run KEY: the run waits on without a key, then KEY ends it
+# with status 0 and the terminal's mode as it was.
+key_ends_the_run() {
+  if ! still_waiting; then
+    fail "the run ended before a key was pressed"
+    return
+  fi
+  tmux_ send-keys -t bill "$1"
+  if ! wait_until ended; then
+    fail "the key did not end the run"
+  elif ! status_is 0; then
+    fail "exit status $(cat "$work/status" 2> /dev/null)"
+  elif ! mode_kept; then
+    fail "the terminal's mode changed"
+  else
+    pass
+  fi
+}
+
+# The bill on the screen after the scrollback was filled: the bill alone at
+# the top, the cursor below it, tmux's history emptied by the erase of the
+# scrollback, then KEY ends the run. COMMAND runs the program.
+bill_alone_on_a_screen_with_history() {
+  local command=$1 key=$2
+  start_command "seq 50; $command"
+  answer_all 5 "Tamu 7" 3
+  check_bill_screen "after a scrollback" 3500 6000 9500
+  local history
+  history=$(pane '#{history_size}')
+  if [ "$history" = 0 ]; then pass; else fail "the scrollback kept $history lines"; fi
+  key_ends_the_run "$key"
+  stop
+}
