@@ -9,7 +9,7 @@ program=$(realpath "$1")
 . "$(dirname "$0")/support/checks.sh"
 . "$(dirname "$0")/support/texts.sh"
 . "$(dirname "$0")/support/tmux.sh"
-skip_without tmux
+skip_without "apt-get install tmux" tmux
 
 banner_shows() {
   local line

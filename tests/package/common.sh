@@ -1,24 +1,11 @@
-# Shared by the package tests: a scratch folder, a failure count, and a
-# copy of the sources to build in, so that no test writes into the build
-# folders (or the install manifest) of the tree it tests. Sourced, not run.
+# Shared by the package tests: the checks every shell test shares, the
+# answers and total of one ordinary bill, and a copy of the sources to build
+# in, so that no test writes into the build folders (or the install
+# manifest) of the tree it tests. Sourced, not run.
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() { echo "FAILED: $*"; status=1; }
-
-# skip_without HINT TOOL...: skips the test, saying what to install, where
-# a tool is missing.
-skip_without() {
-  local hint=$1
-  shift
-  for tool in "$@"; do
-    if ! command -v "$tool" > /dev/null 2>&1; then
-      echo "SKIP: $tool is not installed ($hint)"
-      exit 77
-    fi
-  done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/texts.sh"
+sample_bill
 
 # copy_sources SOURCE DESTINATION: the sources without their build folders
 # and repository.

@@ -71,9 +71,9 @@ contents() {
   case "$needed" in
     *libstdc++* | *libgcc_s* | *ld-linux*) fail "the program needs a C++ runtime or loader library: $needed" ;;
   esac
-  bill=$(printf '5\nTamu\n3\n' | setsid "$program" | tail -n 3 | head -n 1)
+  bill=$(printf '%s' "$sample_answers" | setsid "$program" | tail -n 3 | head -n 1)
   echo "$bill"
-  [ "$bill" = "Total yang harus dibayar: Rp.9500" ] || fail "the packaged program billed: $bill"
+  [ "$bill" = "$sample_total_line" ] || fail "the packaged program billed: $bill"
 }
 
 lintian_() {
@@ -129,4 +129,4 @@ case "$check" in
   menu) menu ;;
   *) echo "no check $check"; exit 2 ;;
 esac
-exit $status
+finish; exit

@@ -21,9 +21,9 @@ printf '%s\n' ./bin/biaya-warnet ./share/applications/biaya-warnet.desktop \
   ./share/doc/biaya-warnet/README.md ./share/doc/biaya-warnet/changelog.gz \
   ./share/doc/biaya-warnet/copyright ./share/man/man1/biaya-warnet.1.gz > "$work/expected"
 diff "$work/expected" "$work/files" || fail "the install holds other files"
-bill=$(printf '5\nTamu\n3\n' | setsid "$prefix/bin/biaya-warnet" | tail -n 3 | head -n 1)
+bill=$(printf '%s' "$sample_answers" | setsid "$prefix/bin/biaya-warnet" | tail -n 3 | head -n 1)
 echo "$bill"
-[ "$bill" = "Total yang harus dibayar: Rp.9500" ] || fail "the installed program billed: $bill"
+[ "$bill" = "$sample_total_line" ] || fail "the installed program billed: $bill"
 
 cp build/install_manifest.txt "$work/manifest"
 run_logged "the deb workflow" cmake --workflow --preset deb
@@ -34,9 +34,9 @@ cmp -s "$work/manifest" build/install_manifest.txt ||
 # The README's removal, but never of a file outside the test's prefix.
 if grep -qv "^$prefix/" build/install_manifest.txt; then
   fail "the manifest lists files outside $prefix"
-  exit $status
+  finish; exit
 fi
 xargs rm < build/install_manifest.txt || fail "the manifest's files could not be removed"
 left=$(find "$prefix" -type f)
 [ -z "$left" ] || fail "left after the removal: $left"
-exit $status
+finish; exit

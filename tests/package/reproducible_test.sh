@@ -60,4 +60,4 @@ done
 deb=$(ls "$one"/build-package/biaya-warnet_*.deb)
 times=$(dpkg-deb --fsys-tarfile "$deb" | tar -t -v --full-time --utc | awk '{ print $4 "T" $5 }' | sort -u)
 [ "$times" = "2026-01-01T00:00:00" ] || fail "the .deb's files are not from the commit's time: $times"
-exit $status
+finish; exit

@@ -8,10 +8,14 @@ trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
 
+# skip_without HINT TOOL...: skips the test (exit 77, which CTest counts as
+# a skip), saying what to install, where a tool is missing.
 skip_without() {
+  local hint=$1
+  shift
   for tool in "$@"; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "SKIP: $tool is not installed"
+      echo "SKIP: $tool is not installed ($hint)"
       exit 77
     fi
   done

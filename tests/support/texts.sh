@@ -58,3 +58,12 @@ for_each_bill_case() {
     "$1" "${fields[@]:row:5}"
   done
 }
+
+# sample_bill: the first row of the bill table, for the tests that need one
+# ordinary run: its answers in `sample_answers`, and in `sample_total_line`
+# the total line they must bill.
+sample_bill() {
+  read_table 5 bill_cases.txt
+  sample_answers=${fields[1]}
+  sample_total_line=${text[total_label]}${fields[4]}
+}

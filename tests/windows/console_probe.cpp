@@ -14,9 +14,6 @@
 //   console_probe set-mode HEX
 //                           leaves the console input in mode HEX, as an
 //                           earlier program in the same console may
-//   console_probe version EXE
-//                           prints the product name, file description and
-//                           file version that EXE's properties show
 //   console_probe run REPORT EXE
 //                           runs EXE on this console, itself outliving the
 //                           Ctrl+C that ends EXE, and writes to the file
@@ -288,31 +285,6 @@ int runAndReport(const char* reportPath, const char* program) {
   return 0;
 }
 
-std::string versionText(const std::vector<char>& block, const char* name) {
-  char* text = nullptr;
-  UINT size = 0;
-  const std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
-  if (VerQueryValueA(block.data(), path.c_str(), reinterpret_cast<void**>(&text), &size) == 0 ||
-      text == nullptr) {
-    return "";
-  }
-  return text;
-}
-
-int printVersion(const char* program) {
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeA(program, &ignored);
-  std::vector<char> block(size);
-  if (size == 0 || GetFileVersionInfoA(program, 0, size, block.data()) == 0) {
-    fail(std::string(program) + " carries no version information");
-    return 1;
-  }
-  for (const char* name : {"ProductName", "FileDescription", "FileVersion"}) {
-    std::printf("%s=%s\n", name, versionText(block, name).c_str());
-  }
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -327,13 +299,9 @@ int main(int argc, char** argv) {
     const DWORD mode = std::strtoul(argv[2], nullptr, 16);
     return SetConsoleMode(openConsole("CONIN$"), mode) != 0 ? 0 : 1;
   }
-  if (command == "version" && argc == 3) {
-    return printVersion(argv[2]);
-  }
   if (command == "run" && argc == 4) {
     return runAndReport(argv[2], argv[3]);
   }
-  std::fprintf(stderr,
-               "usage: console_probe key-wait|clear|set-mode HEX|version EXE|run REPORT EXE\n");
+  std::fprintf(stderr, "usage: console_probe key-wait|clear|set-mode HEX|run REPORT EXE\n");
   return 2;
 }

@@ -16,7 +16,7 @@ probe=$2
 . "$(dirname "$0")/../support/checks.sh"
 . "$(dirname "$0")/../support/texts.sh"
 . "$(dirname "$0")/../support/tmux.sh"
-skip_without wine tmux
+skip_without "apt-get install wine tmux" wine tmux
 
 # cmd finds both by name in the folder every run starts in.
 cp "$exe" "$work/biaya-warnet.exe"

@@ -8,7 +8,7 @@ set -u
 exe=$1
 objdump=$2
 . "$(dirname "$0")/../support/checks.sh"
-skip_without "$objdump"
+skip_without "apt-get install binutils-mingw-w64" "$objdump"
 
 # Functions of KERNEL32 that came after Windows 7, which a runtime is known
 # to reach for: Windows 8 brought the precise system time, CreateFile2 and

@@ -9,8 +9,9 @@
 set -u
 build=$1
 version=$2
-. "$(dirname "$0")/common.sh"
-skip_without cpack makensis wine setsid timeout
+. "$(dirname "$0")/../support/checks.sh"
+. "$(dirname "$0")/../support/texts.sh"
+skip_without "apt-get install cmake nsis wine" cpack makensis wine setsid timeout
 # Wine would put every shortcut in this machine's own desktop menu too.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
 
@@ -55,11 +56,12 @@ grep -qE "^ +DisplayVersion +REG_SZ +$version\$" "$work/entry" && pass ||
   fail "no entry with the version $version in the installed programs"
 grep -qF "\"$folder\\uninstall.exe\"" "$work/entry" && pass || fail "the entry does not uninstall"
 
-printf '5\nTamu\n3\n' > "$work/answers"
+sample_bill
+printf '%s' "$sample_answers" > "$work/answers"
 bill=$(setsid timeout 60 wine "$installed/biaya-warnet.exe" < "$work/answers" | tr -d '\r' |
-  grep 'Total yang harus dibayar')
+  grep -F "${text[total_label]}")
 echo "$bill"
-[ "$bill" = "Total yang harus dibayar: Rp.9500" ] && pass || fail "the installed program billed: $bill"
+[ "$bill" = "$sample_total_line" ] && pass || fail "the installed program billed: $bill"
 
 # The uninstaller copies itself away and runs from there, so its own run
 # ends before the files are gone.

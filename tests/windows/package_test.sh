@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# package_test.sh BUILD VERSION PROBE OBJDUMP: the .zip a counter's owner is
+# package_test.sh BUILD VERSION VERSION_PROBE OBJDUMP: the .zip a counter's owner is
 # given, made by CPack from the Windows build in BUILD: one folder named for
 # the version and the Windows it is for, holding the stripped, statically
 # linked .exe (well under 64 KB: the C++ runtime's exception support alone
@@ -10,8 +10,8 @@ build=$1
 version=$2
 probe=$3
 objdump=$4
-. "$(dirname "$0")/common.sh"
-skip_without cpack wine "$objdump"
+. "$(dirname "$0")/../support/checks.sh"
+skip_without "apt-get install cmake wine binutils-mingw-w64" cpack wine "$objdump"
 
 if ! cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$work/package" > "$work/cpack.log"; then
   cat "$work/cpack.log"
@@ -40,7 +40,7 @@ dlls=$("$objdump" -p "$exe" | awk '/DLL Name:/ { print $3 }' | sort | tr '\n' ' 
 grep -q "Command Prompt" "$work/$folder/BACA-SAYA.txt" && grep -q "klik dua kali" \
   "$work/$folder/BACA-SAYA.txt" && pass || fail "the counter's text is not in both languages"
 
-wine "$probe" version "$exe" | tr -d '\r' | tee "$work/version"
+wine "$probe" "$exe" | tr -d '\r' | tee "$work/version"
 printf '%s\n' "ProductName=biaya-warnet" "FileVersion=$version" > "$work/expected"
 grep -E '^(ProductName|FileVersion)=' "$work/version" | same_bytes "$work/expected" - && pass ||
   fail "the version information is not biaya-warnet $version"

@@ -8,7 +8,7 @@ set -u
 exe=$1
 . "$(dirname "$0")/../support/checks.sh"
 . "$(dirname "$0")/../support/texts.sh"
-skip_without wine setsid timeout
+skip_without "apt-get install wine" wine setsid timeout
 
 run() { setsid timeout 60 wine "$exe" "$@"; }
 

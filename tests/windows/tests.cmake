@@ -11,8 +11,11 @@ set_tests_properties(wine.stop_server PROPERTIES FIXTURES_CLEANUP wine)
 # Looks at the console layer from inside the console: injected input events,
 # the screen buffer's cells, the input mode.
 add_executable(console_probe windows/console_probe.cpp)
-target_link_libraries(console_probe PRIVATE platform version)
+target_link_libraries(console_probe PRIVATE platform)
 target_include_directories(console_probe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+# Reads a program's version information as Windows shows it.
+add_executable(version_probe windows/version_probe.cpp)
+target_link_libraries(version_probe PRIVATE version)
 
 add_test(NAME windows.bill_from_redirected_answers
   COMMAND bash ${windows_tests}/pipe_test.sh $<TARGET_FILE:biaya-warnet>)
@@ -24,7 +27,7 @@ set_tests_properties(windows.bill_from_redirected_answers windows.console_screen
 # What the counter's owner is given, and what Windows it needs.
 add_test(NAME windows.zip_for_the_counter
   COMMAND bash ${windows_tests}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
-          $<TARGET_FILE:console_probe> ${CMAKE_OBJDUMP})
+          $<TARGET_FILE:version_probe> ${CMAKE_OBJDUMP})
 add_test(NAME windows.installer_round_trip
   COMMAND bash ${windows_tests}/installer_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 # It installs into and uninstalls from the prefix the other tests run in:
