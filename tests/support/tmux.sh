@@ -28,6 +28,11 @@ stop() {
   rm -f "$socket"
 }
 
+# However the test ends (early on a failure too, or stopped by a signal),
+# its tmux server ends with it rather than live on with the program.
+trap 'stop; rm -rf "$work"' EXIT
+trap 'exit 143' TERM HUP INT
+
 screen() { tmux_ capture-pane -p -t bill; }
 pane() { tmux_ display-message -p -t bill "$1"; }
 
