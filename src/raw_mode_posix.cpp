@@ -50,9 +50,12 @@ volatile sig_atomic_t gMadeRaw = 0;
 bool isForeground() { return ::tcgetpgrp(gFd) == ::getpgrp(); }
 
 // How raw mode goes in: as the wait begins, with whatever was typed before
-// it discarded in the same change (a second Enter after the hours would
-// otherwise end the wait the moment the bill is drawn); after a stop, at
-// once, so that keys typed while stopped still count.
+// it discarded in the same change, so that no key can slip in between (a
+// second Enter after the hours would otherwise end the wait the moment the
+// bill is drawn); after a stop, at once, so that keys typed while stopped
+// still count. The first change also waits for the bill to reach the
+// terminal, which on a terminal whose output is held (Ctrl+S) means until
+// it is let go (Ctrl+Q), as everything on it waits then.
 enum class Typed : int { discard = TCSAFLUSH, keep = TCSANOW };
 
 // Puts raw mode in, unless another process group owns the terminal (a
