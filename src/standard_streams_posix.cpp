@@ -11,16 +11,22 @@
 
 namespace warnet {
 
+namespace {
+
+bool isCharacterDevice(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+}  // namespace
+
 void prepareStandardStreams() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   static_cast<void>(::sigaction(SIGPIPE, &ignore, nullptr));
 }
 
-bool standardOutputIsCharacterDevice() {
-  struct stat status {};
-  return ::fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
-}
+bool standardOutputIsCharacterDevice() { return isCharacterDevice(STDOUT_FILENO); }
 
 std::ptrdiff_t StandardInput::fetch(char* buffer, std::size_t capacity) {
   return posix::readSome(STDIN_FILENO, buffer, capacity);
@@ -34,10 +40,7 @@ bool StandardInput::shortReadsEndLines() const {
 
 // Any character device, a terminal among them: the question the output is
 // asked too, and a device that is no terminal only gets smaller reads.
-bool StandardInput::isTerminal() const {
-  struct stat status {};
-  return ::fstat(STDIN_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
-}
+bool StandardInput::isTerminal() const { return isCharacterDevice(STDIN_FILENO); }
 
 void StandardInput::giveBack(std::size_t count) {
   if (count > 0) {
