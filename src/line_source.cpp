@@ -71,12 +71,16 @@ std::ptrdiff_t LineSource::handOutFill(Reader reader, char* buffer, std::size_t 
 
 std::ptrdiff_t LineSource::handOut(char* buffer, std::size_t size) {
   std::memcpy(buffer, bytes_ + start_, size);
+  consume(size);
+  return static_cast<std::ptrdiff_t>(size);
+}
+
+void LineSource::consume(std::size_t size) {
   start_ += size;
   if (start_ == end_) {
     start_ = end_ = 0;
     pendingEndsLine_ = false;
   }
-  return static_cast<std::ptrdiff_t>(size);
 }
 
 // Reads to the end of the unfinished line, however far, keeping no more of
@@ -91,11 +95,7 @@ void LineSource::passOverRestOfLine() {
     const bool ends = line > 0 || pendingEndsLine_;
     const std::size_t size = line > 0 ? line : pending;
     keep(bytes_ + start_, size);
-    start_ += size;
-    if (start_ == end_) {
-      start_ = end_ = 0;
-      pendingEndsLine_ = false;
-    }
+    consume(size);
     if (ends || readRaw() <= 0) {
       return;
     }

@@ -70,6 +70,8 @@ class LineSource {
   std::ptrdiff_t handOutKept(char* buffer, std::size_t room);
   std::ptrdiff_t handOutFill(Reader reader, char* buffer, std::size_t room);
   std::ptrdiff_t handOut(char* buffer, std::size_t size);
+  // Takes `size` bytes off the front of those in hand.
+  void consume(std::size_t size);
   void passOverRestOfLine();
   void keep(const char* bytes, std::size_t size);
   std::ptrdiff_t readRaw();
