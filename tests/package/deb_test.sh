@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# deb_test.sh SOURCE VERSION CHECK: the Debian package that the deb workflow
-# makes of SOURCE (in a copy of its own), held to Debian's standards:
+# deb_test.sh SOURCE VERSION CHECK PACKAGES: the Debian package that the deb
+# workflow makes of SOURCE, held to Debian's standards:
+#   build     makes it, once for every check, in a copy of SOURCE in the
+#             folder PACKAGES;
 #   contents  its fields (name, version, a maintainer who is the project,
 #             an extended description, a libc dependency computed from the
 #             binary), exactly the files it should hold, a hardened program
@@ -17,6 +19,7 @@ set -u
 source=$1
 version=$2
 check=$3
+packages=$4
 . "$(dirname "$0")/common.sh"
 # CPack computes the dependencies with dpkg-shlibdeps, after `file` has
 # told it which files are programs.
@@ -27,9 +30,12 @@ case "$check" in
   menu) skip_without "apt-get install desktop-file-utils" desktop-file-validate ;;
 esac
 
-copy_sources "$source" "$work/src"
-run_logged "the deb workflow" env -C "$work/src" cmake --workflow --preset deb
-deb=$(ls "$work"/src/build-package/biaya-warnet_"$version"_*.deb 2> /dev/null)
+if [ "$check" = build ]; then
+  rm -rf "$packages"
+  copy_sources "$source" "$packages/src"
+  run_logged "the deb workflow" env -C "$packages/src" cmake --workflow --preset deb
+fi
+deb=$(ls "$packages"/src/build-package/biaya-warnet_"$version"_*.deb 2> /dev/null)
 [ -n "$deb" ] || { fail "no biaya-warnet_${version}_*.deb"; exit 1; }
 echo "$(basename "$deb")"
 dpkg-deb -x "$deb" "$work/root"
@@ -123,6 +129,7 @@ menu() {
 }
 
 case "$check" in
+  build) ;;
   contents) contents ;;
   lintian) lintian_ ;;
   manual) manual ;;
