@@ -84,7 +84,8 @@ console_left_without_line_input() {
   if ! wait_until ended; then
     fail "left at 1f0: Ctrl+C at a question did not end the run"
   elif ! reported_modes_are 1f0; then
-    fail "left at 1f0, Ctrl+C at a question: $(cat "$work/report.txt")"
+    fail "left at 1f0, Ctrl+C at a question: report '$(cat "$work/report.txt" 2> /dev/null)'," \
+      "exit status '$(cat "$work/status" 2> /dev/null)', screen: $(screen | tr -s '\n' '|')"
   else
     pass
   fi
