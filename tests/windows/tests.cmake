@@ -21,6 +21,9 @@ add_test(NAME windows.bill_from_redirected_answers
   COMMAND bash ${windows_tests}/pipe_test.sh $<TARGET_FILE:biaya-warnet>)
 add_test(NAME windows.console_screen
   COMMAND bash ${windows_tests}/console_test.sh $<TARGET_FILE:biaya-warnet> $<TARGET_FILE:console_probe>)
+# Alone: on two cores, Wine's console beside the other tests' Wine
+# processes was seen to fall behind the test's bounded waits.
+set_tests_properties(windows.console_screen PROPERTIES RUN_SERIAL TRUE)
 set_tests_properties(windows.bill_from_redirected_answers windows.console_screen
   PROPERTIES LABELS end_to_end)
 
