@@ -14,11 +14,12 @@
 //   console_probe set-mode HEX
 //                           leaves the console input in mode HEX, as an
 //                           earlier program in the same console may
-//   console_probe run REPORT EXE
-//                           runs EXE on this console, itself outliving the
-//                           Ctrl+C that ends EXE, and writes to the file
-//                           REPORT the input mode before and after and EXE's
-//                           exit status
+//   console_probe run REPORT EXE [HEX]
+//                           runs EXE on this console, from input mode HEX
+//                           when it is given, itself outliving the Ctrl+C
+//                           that ends EXE, and writes to the file REPORT
+//                           the input mode before and after and EXE's exit
+//                           status
 //
 // Prints a line for each failed check; exits 0 when all passed.
 #define WIN32_LEAN_AND_MEAN
@@ -259,6 +260,10 @@ int checkClear() {
 // outright) is not inherited by the program.
 BOOL WINAPI outliveInterrupts(DWORD /*event*/) { return TRUE; }
 
+bool setInputMode(const char* hex) {
+  return SetConsoleMode(openConsole("CONIN$"), std::strtoul(hex, nullptr, 16)) != 0;
+}
+
 int runAndReport(const char* reportPath, const char* program) {
   SetConsoleCtrlHandler(outliveInterrupts, TRUE);
   const HANDLE input = openConsole("CONIN$");
@@ -296,12 +301,15 @@ int main(int argc, char** argv) {
     return checkClear();
   }
   if (command == "set-mode" && argc == 3) {
-    const DWORD mode = std::strtoul(argv[2], nullptr, 16);
-    return SetConsoleMode(openConsole("CONIN$"), mode) != 0 ? 0 : 1;
+    return setInputMode(argv[2]) ? 0 : 1;
   }
-  if (command == "run" && argc == 4) {
+  if (command == "run" && (argc == 4 || argc == 5)) {
+    if (argc == 5 && !setInputMode(argv[4])) {
+      fail(std::string("cannot set the input mode ") + argv[4]);
+      return 1;
+    }
     return runAndReport(argv[2], argv[3]);
   }
-  std::fprintf(stderr, "usage: console_probe key-wait|clear|set-mode HEX|run REPORT EXE\n");
+  std::fprintf(stderr, "usage: console_probe key-wait|clear|set-mode HEX|run REPORT EXE [HEX]\n");
   return 2;
 }

@@ -65,12 +65,15 @@ reported_modes_are() {
 # A console whose input an earlier program left without line input, echo
 # and processed input (1f0 rather than the usual 1f7): the questions still
 # take typed lines, and the mode after the run is the one found, also when
-# Ctrl+C at a question ends it. PROBE leaves the mode, then runs the .exe
-# and reads the mode back.
+# Ctrl+C at a question ends it. PROBE reads the mode back after the run.
+# For the bill, an earlier program run by cmd leaves the mode; for Ctrl+C,
+# PROBE leaves it itself, with no cmd around it: Wine's cmd ends at a
+# Ctrl+C even while it waits for its child, and its ending ends the shell
+# and with it PROBE, before PROBE's report is written.
 console_left_without_line_input() {
-  local left="console_probe.exe set-mode 1f0 & console_probe.exe run report.txt biaya-warnet.exe"
+  local left_by_earlier="console_probe.exe set-mode 1f0 & console_probe.exe run report.txt biaya-warnet.exe"
   rm -f "$work/report.txt"
-  start_command "wine cmd /c \"$left\""
+  start_command "wine cmd /c \"$left_by_earlier\""
   answer_all 5 Tamu 3
   check_bill_screen "left at 1f0" 3500 6000 9500
   key_ends_the_run q
@@ -78,7 +81,7 @@ console_left_without_line_input() {
   stop
 
   rm -f "$work/report.txt"
-  start_command "wine cmd /c \"$left\""
+  start_command "wine console_probe.exe run report.txt biaya-warnet.exe 1f0"
   answer computer_prompt 5 && wait_until shows "$(on_screen user_prompt)"
   tmux_ send-keys -t bill C-c
   if ! wait_until ended; then
