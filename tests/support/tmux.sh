@@ -10,15 +10,36 @@ tmux_() { tmux -S "$socket" "$@"; }
 # shell outlives a Ctrl+C, which reaches the program with its default
 # handling. Ctrl+Z is no suspend character here, so that it reaches the
 # program (a Windows console reads it as the end of input).
+#
+# Under Wine a console host (conhost.exe) drives the terminal and outlives
+# the program by a second or so: "after" is read, and the shell ends, only
+# once no console host is left in the session (10 seconds at most), so that
+# the mode read is the one left to the next program, and ending the session
+# never kills a console host still at work. (Wine's other processes, its
+# desktop and services, may live on in the session for good.)
 start_command() {
   rm -f "$work/status" "$work/before" "$work/after"
-  tmux_ -f /dev/null new-session -d -x 80 -y 24 -s bill \
-    "sh -c 'cd \"$work\"; trap : INT; stty susp undef; stty -g > before; $1;
-            echo \$? > status; stty -g > after'" \; \
+  cat > "$work/run.sh" <<SCRIPT
+cd "$work"
+trap : INT
+stty susp undef
+stty -g > before
+$1
+echo \$? > status
+waits=0
+while ps -o comm= -s \$\$ | grep -qx conhost.exe && [ \$waits -lt 200 ]; do
+  sleep 0.05
+  waits=\$((waits + 1))
+done
+stty -g > after
+SCRIPT
+  tmux_ -f /dev/null new-session -d -x 80 -y 24 -s bill "sh '$work/run.sh'" \; \
     set-option -t bill remain-on-exit on > /dev/null
 }
 
 mode_kept() { [ -s "$work/before" ] && cmp -s "$work/before" "$work/after"; }
+# The two modes, as stty -g gives them, for a failure's message.
+modes_seen() { echo "before $(cat "$work/before" 2> /dev/null), after $(cat "$work/after" 2> /dev/null)"; }
 status_is() { [ "$(cat "$work/status" 2> /dev/null)" = "$1" ]; }
 
 # Ends the session. The socket goes with it, so that the next session
@@ -112,7 +133,7 @@ key_ends_the_run() {
   elif ! status_is 0; then
     fail "exit status $(cat "$work/status" 2> /dev/null)"
   elif ! mode_kept; then
-    fail "the terminal's mode changed"
+    fail "the terminal's mode changed: $(modes_seen)"
   else
     pass
   fi

@@ -121,8 +121,10 @@ ctrl_c_at_a_question() {
   tmux_ send-keys -t bill C-c
   if ! wait_until ended; then
     fail "Ctrl+C at a question did not end the run"
-  elif shows "$(on_screen first_hour_label)" || ! mode_kept; then
-    fail "Ctrl+C at a question showed a bill or changed the terminal's mode"
+  elif shows "$(on_screen first_hour_label)"; then
+    fail "Ctrl+C at a question showed a bill"
+  elif ! mode_kept; then
+    fail "Ctrl+C at a question changed the terminal's mode: $(modes_seen)"
   else
     pass
   fi
