@@ -3,7 +3,10 @@
 # console that tmux shows. Included from tests/CMakeLists.txt.
 set(windows_tests ${CMAKE_CURRENT_SOURCE_DIR}/windows)
 
-add_test(NAME wine.prepare_prefix COMMAND sh ${windows_tests}/wine-prefix.sh start ${wine_prefix})
+# Stays on Wine's desktop while the tests run.
+add_executable(desktop_keeper windows/desktop_keeper.cpp)
+add_test(NAME wine.prepare_prefix
+  COMMAND sh ${windows_tests}/wine-prefix.sh start ${wine_prefix} $<TARGET_FILE:desktop_keeper>)
 add_test(NAME wine.stop_server COMMAND sh ${windows_tests}/wine-prefix.sh stop ${wine_prefix})
 set_tests_properties(wine.prepare_prefix PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine.stop_server PROPERTIES FIXTURES_CLEANUP wine)

@@ -1,14 +1,14 @@
 #!/bin/sh
-# wine-prefix.sh start|stop PREFIX: makes the Wine prefix the tests share,
-# or stops its server once they are done.
+# wine-prefix.sh start PREFIX KEEPER | stop PREFIX: makes the Wine prefix
+# the tests share, or stops its server once they are done.
 #
 # With no display, Wine's desktop process (explorer.exe) ends a moment
 # after the last program on its desktop, and a program that needs it again
 # (every console program does, for its keyboard) waits ten seconds for a
 # new one whenever Wine's RPC service is down at that moment: a test's
-# bounded waits run out, or the whole run takes minutes. A program kept
-# on the desktop for the tests' duration (a ping of this machine, one a
-# second) keeps the desktop there; stopping the server ends it.
+# bounded waits run out, or the whole run takes minutes. KEEPER
+# (desktop_keeper.exe), started here and kept on the desktop until the
+# server stops, keeps the desktop there.
 export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 case "$1" in
   start)
@@ -17,11 +17,11 @@ case "$1" in
     mkdir -p "$WINEPREFIX"
     wineserver -p >/dev/null 2>&1
     wine wineboot -i >/dev/null 2>&1 </dev/null
-    setsid wine ping -n 86400 127.0.0.1 >/dev/null 2>&1 </dev/null &
+    setsid wine "$3" >/dev/null 2>&1 </dev/null &
     # In a session of its own, whose number is the one started.
     sleep 1
-    if ! pgrep -s $! -x ping.exe >/dev/null; then
-      echo "the program that keeps Wine's desktop did not stay (wine ping 127.0.0.1)"
+    if ! pgrep -s $! -f desktop_keeper >/dev/null; then
+      echo "the program that keeps Wine's desktop did not stay ($3)"
       exit 1
     fi
     ;;
