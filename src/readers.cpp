@@ -46,18 +46,26 @@ int InputBuffer::peek() {
 // Fetches until the fill holds something besides carriage returns.
 int InputBuffer::refill() {
   for (;;) {
-    const std::ptrdiff_t got = source_.fetch(reinterpret_cast<char*>(bytes_), kFillSize);
-    if (got <= 0) {
-      position_ = size_ = 0;
-      return got == 0 ? kEnd : kFailure;
+    const int ended = fetch();
+    if (ended != 0) {
+      return ended;
     }
-    position_ = 0;
-    size_ = static_cast<std::size_t>(got);
     removeCarriageReturns(0);
     if (size_ > 0) {
       return 0;
     }
   }
+}
+
+int InputBuffer::fetch() {
+  const std::ptrdiff_t got = source_.fetch(reinterpret_cast<char*>(bytes_), kFillSize);
+  position_ = 0;
+  if (got > 0) {
+    size_ = static_cast<std::size_t>(got);
+    return 0;
+  }
+  size_ = 0;
+  return got == 0 ? kEnd : kFailure;
 }
 
 void InputBuffer::removeCarriageReturns(std::size_t from) {
@@ -78,11 +86,8 @@ int InputBuffer::passOverRestOfLine() {
       removeCarriageReturns(position_);
       return '\n';
     }
-    const std::ptrdiff_t got = source_.fetch(reinterpret_cast<char*>(bytes_), kFillSize);
-    position_ = 0;
-    size_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-    if (got <= 0) {
-      ended_ = got == 0 ? kEnd : kFailure;
+    ended_ = fetch();
+    if (ended_ != 0) {
       return ended_;
     }
   }

@@ -42,6 +42,9 @@ class InputBuffer {
 
  private:
   int refill();
+  // One fill from the source, as it came: 0, or kEnd or kFailure with the
+  // fill left empty.
+  int fetch();
   void removeCarriageReturns(std::size_t from);
 
   InputSource& source_;
