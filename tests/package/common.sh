@@ -13,15 +13,3 @@ copy_sources() {
   mkdir -p "$2"
   tar -C "$1" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$2" -xf -
 }
-
-# run_logged WHAT COMMAND...: runs COMMAND quietly, showing its output only
-# when it fails.
-run_logged() {
-  local what=$1
-  shift
-  if ! "$@" > "$work/log" 2>&1; then
-    cat "$work/log"
-    echo "FAILED: $what"
-    exit 1
-  fi
-}

@@ -1,7 +1,7 @@
 # What the shell tests share: a folder for the run's files, a skip where a
 # tool is missing, a count of the checks that passed and failed, a
-# byte-for-byte comparison and the one bounded wait of the shell tests.
-# Sourced, not run.
+# byte-for-byte comparison, the one bounded wait of the shell tests and a
+# quiet run of a step that must succeed. Sourced, not run.
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -46,6 +46,18 @@ wait_until() {
     [ "$tries" -ge 600 ] && return 1
     sleep 0.05
   done
+}
+
+# run_logged WHAT COMMAND...: runs COMMAND quietly, showing its output only
+# when it fails.
+run_logged() {
+  local what=$1
+  shift
+  if ! "$@" > "$work/log" 2>&1; then
+    cat "$work/log"
+    echo "FAILED: $what"
+    exit 1
+  fi
 }
 
 finish() {

@@ -15,10 +15,7 @@ skip_without "apt-get install cmake nsis wine" cpack makensis wine setsid timeou
 # Wine would put every shortcut in this machine's own desktop menu too.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
 
-if ! cpack --config "$build/CPackConfig.cmake" -G NSIS -B "$work/package" > "$work/cpack.log"; then
-  cat "$work/cpack.log"
-  exit 1
-fi
+run_logged "cpack -G NSIS" cpack --config "$build/CPackConfig.cmake" -G NSIS -B "$work/package"
 setup=$(ls "$work"/package/biaya-warnet-"$version"-win*-setup.exe 2> /dev/null)
 if [ -z "$setup" ]; then
   fail "no biaya-warnet-$version-win32-setup.exe or -win64-setup.exe"

@@ -13,10 +13,7 @@ objdump=$4
 . "$(dirname "$0")/../support/checks.sh"
 skip_without "apt-get install cmake wine binutils-mingw-w64" cpack wine "$objdump"
 
-if ! cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$work/package" > "$work/cpack.log"; then
-  cat "$work/cpack.log"
-  exit 1
-fi
+run_logged "cpack -G ZIP" cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$work/package"
 zip=$(ls "$work"/package/biaya-warnet-"$version"-win*.zip 2> /dev/null)
 if [ -z "$zip" ]; then
   fail "no biaya-warnet-$version-win32.zip or -win64.zip"
