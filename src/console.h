@@ -7,6 +7,10 @@
 
 namespace warnet::console {
 
+// Keys pressed this soon after the bill is shown are ignored, so that a
+// double Enter after the hours does not close the bill before it is read.
+inline constexpr int kBillGuardMilliseconds = 500;
+
 // Blanks the whole screen and puts the cursor at its top-left cell.
 void clearScreen();
 
