@@ -90,6 +90,9 @@ TEST(key_sequence, ends_a_broken_character_where_it_breaks) {
   };
   for (const std::string& key : broken) {
     SCOPED_TRACE(testing::PrintToString(key));
+    for (std::size_t size = 1; size < key.size(); ++size) {
+      EXPECT_FALSE(whole(key, size)) << "cut after " << size << " bytes";
+    }
     EXPECT_TRUE(whole(key));
   }
 }
