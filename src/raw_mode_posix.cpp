@@ -79,8 +79,7 @@ bool applyRawModeInForeground(Typed typed) {
     gMadeRaw = 0;
     return true;
   }
-  const bool applied =
-      posix::systemCalls().tcsetattr(gFd, static_cast<int>(typed), &gRawMode) == 0;
+  const bool applied = posix::systemCalls().tcsetattr(gFd, static_cast<int>(typed), &gRawMode) == 0;
   gMadeRaw = applied ? 1 : 0;
   return applied;
 }
@@ -185,19 +184,21 @@ sigset_t handledSignals() {
 // terminal has them: nothing is written during the wait, and a terminal
 // set for 7 bits or with parity is the operator's business.
 termios rawModeOf(termios mode) {
-  mode.c_iflag &= ~static_cast<tcflag_t>(
-      BRKINT     // a break is a NUL byte, a key, not a SIGINT
-      | ICRNL    // Enter comes as the CR it sends, not turned into a line feed
-      | INPCK    // no parity check that could turn a key into other bytes
-      | ISTRIP   // all eight bits of a key: UTF-8 letters stay whole
-      | IXON);   // Ctrl+S and Ctrl+Q are keys, not a stop of the output
-  mode.c_lflag &= ~static_cast<tcflag_t>(
-      ECHO       // the key is not shown over the bill
-      | ICANON   // a key is read as pressed, not once a line is done
-      | IEXTEN   // Ctrl+V and Ctrl+O are keys, not line-editing commands
-      | ISIG);   // Ctrl+C, Ctrl+Z and Ctrl+\ are keys, not signals
-  mode.c_cc[VMIN] = 1;   // a read waits for one byte at least,
-  mode.c_cc[VTIME] = 0;  // for as long as it takes: poll bounds the waits
+  // BRKINT: a break is read as a NUL byte, a key, rather than sent as SIGINT.
+  // ICRNL: Enter comes as the CR it sends, not turned into a line feed.
+  // INPCK: no parity check, which could turn a key into other bytes.
+  // ISTRIP: all eight bits of each byte, so a UTF-8 letter stays whole.
+  // IXON: Ctrl+S and Ctrl+Q are keys, not a stop and a start of the output.
+  mode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  // ECHO: the key is not shown over the bill.
+  // ICANON: a key is read as it is pressed, not once a line is done.
+  // IEXTEN: Ctrl+V and Ctrl+O are keys, not line-editing commands.
+  // ISIG: Ctrl+C, Ctrl+Z and Ctrl+\ are keys, not signals.
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  // VMIN 1, VTIME 0: a read waits for at least one byte, for as long as it
+  // takes; poll() bounds the waits that must end.
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
   return mode;
 }
 

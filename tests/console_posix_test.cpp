@@ -131,11 +131,11 @@ WaitOutcome runWait(InTheChild inTheChild, AtRaw atRaw) {
   const auto acted = std::chrono::steady_clock::now();
   atRaw(master);
   pollfd ready{reports[0], POLLIN, 0};
-  outcome.reported = ::poll(&ready, 1, 10000) > 0 &&
-                     ::read(reports[0], &outcome.after, sizeof outcome.after) ==
-                         sizeof outcome.after;
-  outcome.took =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - acted);
+  outcome.reported =
+      ::poll(&ready, 1, 10000) > 0 &&
+      ::read(reports[0], &outcome.after, sizeof outcome.after) == sizeof outcome.after;
+  outcome.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - acted);
   outcome.rawAfter = master >= 0 && isRaw(master);
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);

@@ -364,9 +364,9 @@ TEST_F(terminal, ctrl_c_at_a_question_ends_the_program_without_a_bill) {
 // dropped. SIGPIPE and SIGXFSZ too, though the program ignores them for its
 // own writes.
 TEST_F(terminal, an_ending_signal_during_the_wait_restores_the_mode_then_ends_by_it) {
-  const int signals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,      SIGUSR2,
-                         SIGALRM, SIGABRT,   SIGSEGV, SIGPIPE, SIGXFSZ,      SIGVTALRM,
-                         SIGXCPU, SIGRTMIN,  SIGRTMIN + 2,     SIGRTMAX};
+  const int signals[] = {SIGINT,  SIGTERM,  SIGHUP,       SIGQUIT, SIGUSR1, SIGUSR2,
+                         SIGALRM, SIGABRT,  SIGSEGV,      SIGPIPE, SIGXFSZ, SIGVTALRM,
+                         SIGXCPU, SIGRTMIN, SIGRTMIN + 2, SIGRTMAX};
   for (const int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     PtySession session;

@@ -85,7 +85,8 @@ class posix_io : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = warnet::posix::systemCalls();
-    warnet::posix::systemCalls() = SystemCalls{fakeRead, fakeWrite, fakePoll, fakeClock, ::tcsetattr};
+    warnet::posix::systemCalls() =
+        SystemCalls{fakeRead, fakeWrite, fakePoll, fakeClock, ::tcsetattr};
     gScript = &script_;
   }
   void TearDown() override {
@@ -224,8 +225,11 @@ TEST_F(posix_io, input_is_dropped_for_its_time_and_no_longer) {
        true,
        {"poll in", "read", "poll in", "read", "poll in"},
        {500, 350, 250}},
-      {"a signal, then nothing", {{-1, EINTR, "", 40}, {0, 0, "", 460}}, true,
-       {"poll in", "poll in"}, {500, 460}},
+      {"a signal, then nothing",
+       {{-1, EINTR, "", 40}, {0, 0, "", 460}},
+       true,
+       {"poll in", "poll in"},
+       {500, 460}},
       {"a key at the very end", {{1, 0, "", 500}, {1, 0, "x"}}, true, {"poll in", "read"}, {500}},
       {"a hang-up", {{1, 0, "", 20}, {0}}, false, {"poll in", "read"}, {500}},
       {"a failed read", {{1, 0, "", 20}, {-1, EIO}}, false, {"poll in", "read"}, {500}},
