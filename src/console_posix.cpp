@@ -46,6 +46,8 @@ namespace {
 
 constexpr std::string_view kClearSequence = "\x1b[H\x1b[2J\x1b[3J";
 
+constexpr std::chrono::milliseconds kBillGuard{kBillGuardMilliseconds};
+
 // How long the rest of a key's bytes may lag behind its first.
 constexpr int kKeyFollowUpMilliseconds = 100;
 
@@ -120,7 +122,7 @@ int waitForKey() {
   }
   // Going raw waits for the bill to reach the terminal: the bill is shown.
   const RawMode raw(terminal.fd());
-  if (!raw.active() || !posix::discardInputFor(terminal.fd(), kBillGuardMilliseconds)) {
+  if (!raw.active() || !posix::discardInputFor(terminal.fd(), kBillGuard)) {
     return -1;
   }
   return readKey(terminal.fd());

@@ -77,8 +77,8 @@ bool waitForInput(int fd, int timeoutMilliseconds) {
   return waitUntilReady(fd, Readiness::input, timeoutMilliseconds);
 }
 
-bool discardInputFor(int fd, int milliseconds) {
-  const std::int64_t deadline = monotonicMilliseconds() + milliseconds;
+bool discardInputFor(int fd, std::chrono::milliseconds time) {
+  const std::int64_t deadline = monotonicMilliseconds() + time.count();
   for (;;) {
     const std::int64_t left = deadline - monotonicMilliseconds();
     if (left <= 0 || !waitForInput(fd, static_cast<int>(left))) {

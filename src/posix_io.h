@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <time.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -42,10 +43,10 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t capacity);
 // that is left is waited.
 bool waitForInput(int fd, int timeoutMilliseconds);
 
-// Reads and drops whatever comes in on `fd` for `milliseconds`, signals
-// or not. False as soon as the input ends or fails (a hang-up): there is
-// nothing left to wait for.
-bool discardInputFor(int fd, int milliseconds);
+// Reads and drops whatever comes in on `fd` for `time`, signals or not.
+// False as soon as the input ends or fails (a hang-up): there is nothing
+// left to wait for.
+bool discardInputFor(int fd, std::chrono::milliseconds time);
 
 // Writes all of `text`, or gives false once a write fails for real.
 bool writeAll(int fd, std::string_view text);

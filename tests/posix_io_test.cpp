@@ -238,7 +238,7 @@ TEST_F(posix_io, input_is_dropped_for_its_time_and_no_longer) {
     SCOPED_TRACE(c.what);
     script_ = Script{};
     script_.outcomes = c.outcomes;
-    EXPECT_EQ(warnet::posix::discardInputFor(0, 500), c.inputGoesOn);
+    EXPECT_EQ(warnet::posix::discardInputFor(0, std::chrono::milliseconds(500)), c.inputGoesOn);
     EXPECT_EQ(script_.calls, c.calls);
     EXPECT_EQ(script_.pollTimeouts, c.pollTimeouts);
     EXPECT_TRUE(script_.outcomes.empty()) << "calls left unmade";
