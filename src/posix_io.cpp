@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <cstdint>
+#include <csignal>
 
 namespace warnet::posix {
 
@@ -17,12 +18,12 @@ enum class Readiness : short { input = POLLIN, output = POLLOUT };
 constexpr std::int64_t kMillisecondsPerSecond = 1000;
 constexpr std::int64_t kNanosecondsPerMillisecond = 1000000;
 
-std::int64_t monotonicMilliseconds() {
-  timespec now{};
-  static_cast<void>(systemCalls().clockGettime(CLOCK_MONOTONIC, &now));
-  return static_cast<std::int64_t>(now.tv_sec) * kMillisecondsPerSecond +
-         now.tv_nsec / kNanosecondsPerMillisecond;
-}
+// What a read that only drops input takes at a time: a key's worth.
+constexpr std::size_t kDiscardedAtATime = 32;
+
+constexpr std::array kWriteSignals = {SIGPIPE, SIGXFSZ};
+// Which of kWriteSignals ignoreWriteSignals() found not ignored.
+std::array<bool, kWriteSignals.size()> gIgnoredOnlyForWrites{};
 
 // Whether `fd` became ready within the time. A hang-up or an error counts
 // as ready: the next read or write then reports it.
@@ -46,8 +47,15 @@ bool waitUntilReady(int fd, Readiness wanted, int timeoutMilliseconds) {
 }  // namespace
 
 SystemCalls& systemCalls() {
-  static SystemCalls calls{::read, ::write, ::poll, ::clock_gettime};
+  static SystemCalls calls{::read, ::write, ::poll, ::clock_gettime, ::tcsetattr};
   return calls;
+}
+
+std::int64_t monotonicMilliseconds() {
+  timespec now{};
+  static_cast<void>(systemCalls().clockGettime(CLOCK_MONOTONIC, &now));
+  return static_cast<std::int64_t>(now.tv_sec) * kMillisecondsPerSecond +
+         now.tv_nsec / kNanosecondsPerMillisecond;
 }
 
 std::ptrdiff_t readSome(int fd, char* buffer, std::size_t capacity) {
@@ -69,6 +77,20 @@ bool waitForInput(int fd, int timeoutMilliseconds) {
   return waitUntilReady(fd, Readiness::input, timeoutMilliseconds);
 }
 
+bool discardInputFor(int fd, std::chrono::milliseconds time) {
+  const std::int64_t deadline = monotonicMilliseconds() + time.count();
+  for (;;) {
+    const std::int64_t left = deadline - monotonicMilliseconds();
+    if (left <= 0 || !waitForInput(fd, static_cast<int>(left))) {
+      return true;
+    }
+    std::array<char, kDiscardedAtATime> dropped{};
+    if (readSome(fd, dropped.data(), dropped.size()) <= 0) {
+      return false;
+    }
+  }
+}
+
 bool writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = systemCalls().write(fd, text.data(), text.size());
@@ -84,6 +106,23 @@ bool writeAll(int fd, std::string_view text) {
     }
   }
   return true;
+}
+
+void ignoreWriteSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  for (std::size_t i = 0; i < kWriteSignals.size(); ++i) {
+    struct sigaction before {};
+    if (::sigaction(kWriteSignals[i], &ignore, &before) == 0) {
+      gIgnoredOnlyForWrites[i] = before.sa_handler != SIG_IGN;
+    }
+  }
+}
+
+bool ignoredOnlyForWrites(int signal) {
+  const auto* found = std::ranges::find(kWriteSignals, signal);
+  return found != kWriteSignals.end() &&
+         gIgnoredOnlyForWrites[static_cast<std::size_t>(found - kWriteSignals.begin())];
 }
 
 }  // namespace warnet::posix

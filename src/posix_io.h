@@ -6,14 +6,18 @@
 // (EBADF, EIO, EPIPE, ENOSPC and the like) ends reading or writing.
 //
 // The system calls go through a table that tests replace, so that these
-// retry paths are proven one by one rather than by chance.
+// retry paths, and the moments at which a signal can arrive, are proven one
+// by one rather than by chance.
 #pragma once
 
 #include <poll.h>
 #include <sys/types.h>
+#include <termios.h>
 #include <time.h>
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace warnet::posix {
@@ -23,6 +27,7 @@ struct SystemCalls {
   ssize_t (*write)(int fd, const void* data, std::size_t size);
   int (*poll)(pollfd* fds, nfds_t count, int timeoutMilliseconds);
   int (*clockGettime)(clockid_t clock, timespec* now);
+  int (*tcsetattr)(int fd, int when, const termios* mode);
 };
 
 // The calls in use: the system's own unless a test has put in others.
@@ -38,7 +43,25 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t capacity);
 // that is left is waited.
 bool waitForInput(int fd, int timeoutMilliseconds);
 
+// Reads and drops whatever comes in on `fd` for `time`, signals or not.
+// False as soon as the input ends or fails (a hang-up): there is nothing
+// left to wait for.
+bool discardInputFor(int fd, std::chrono::milliseconds time);
+
 // Writes all of `text`, or gives false once a write fails for real.
 bool writeAll(int fd, std::string_view text);
+
+// The time on the monotonic clock, in milliseconds.
+std::int64_t monotonicMilliseconds();
+
+// Ignores the signals that a refused write raises (SIGPIPE for a reader
+// gone, SIGXFSZ for the file-size limit), so that such a write only fails
+// and the rest of the output is dropped: the program's own writes never end
+// it.
+void ignoreWriteSignals();
+
+// Whether `signal` is ignored only because ignoreWriteSignals() ignored it:
+// the program was not started ignoring it.
+bool ignoredOnlyForWrites(int signal);
 
 }  // namespace warnet::posix

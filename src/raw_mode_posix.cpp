@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "posix_io.h"
+
 namespace warnet::console {
 
 namespace {
@@ -20,11 +22,12 @@ constexpr std::array kEndingSignals = {
 #endif
 };
 
-// The real-time signals. Linux numbers them from 32 to NSIG - 1, and the C
-// library keeps the first of them for itself, refusing a handler or a mask
-// for those: walking the whole range handles exactly SIGRTMIN to SIGRTMAX
-// without asking the library where they start, a call the dynamic loader
-// would have to bind at every start of the program.
+// The real-time signals, SIGRTMIN to SIGRTMAX. On Linux they are numbered
+// from 32 to NSIG - 1, and its C libraries (glibc, musl) keep the first two
+// or three for themselves, refusing a handler or a mask for them: walking
+// 32 to NSIG - 1 there handles exactly SIGRTMIN to SIGRTMAX without asking
+// the library where they start, a call the dynamic loader would have to
+// bind at every start of the program. Elsewhere the library is asked.
 #if defined(__linux__)
 constexpr int kLinuxFirstRealTimeSignal = 32;
 constexpr int firstRealTimeSignal() { return kLinuxFirstRealTimeSignal; }
@@ -47,7 +50,14 @@ termios gRawMode{};
 // raw and has not been continued in the background since.
 volatile sig_atomic_t gMadeRaw = 0;
 
-bool isForeground() { return ::tcgetpgrp(gFd) == ::getpgrp(); }
+// Whether the program may change the terminal's mode without being stopped
+// for it: its process group owns the terminal, or the terminal is not the
+// program's controlling one (no /dev/tty, the key read on standard input),
+// where no job control applies.
+bool isForeground() {
+  const pid_t owner = ::tcgetpgrp(gFd);
+  return owner == ::getpgrp() || (owner < 0 && errno == ENOTTY);
+}
 
 // How raw mode goes in: as the wait begins, with whatever was typed before
 // it discarded in the same change, so that no key can slip in between (a
@@ -69,7 +79,7 @@ bool applyRawModeInForeground(Typed typed) {
     gMadeRaw = 0;
     return true;
   }
-  const bool applied = ::tcsetattr(gFd, static_cast<int>(typed), &gRawMode) == 0;
+  const bool applied = posix::systemCalls().tcsetattr(gFd, static_cast<int>(typed), &gRawMode) == 0;
   gMadeRaw = applied ? 1 : 0;
   return applied;
 }
@@ -86,7 +96,7 @@ void restoreSavedMode() {
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   static_cast<void>(::sigprocmask(SIG_BLOCK, &ttou, &before));
-  static_cast<void>(::tcsetattr(gFd, TCSANOW, &gSavedMode));
+  static_cast<void>(posix::systemCalls().tcsetattr(gFd, TCSANOW, &gSavedMode));
   gMadeRaw = 0;
   static_cast<void>(::sigprocmask(SIG_SETMASK, &before, nullptr));
 }
@@ -169,9 +179,24 @@ sigset_t handledSignals() {
 
 }  // namespace
 
+// Only what the key wait needs is changed. The output's processing (OPOST,
+// which turns a line feed into CR LF) and the character size stay as the
+// terminal has them: nothing is written during the wait, and a terminal
+// set for 7 bits or with parity is the operator's business.
 termios rawModeOf(termios mode) {
+  // BRKINT: a break is read as a NUL byte, a key, rather than sent as SIGINT.
+  // ICRNL: Enter comes as the CR it sends, not turned into a line feed.
+  // INPCK: no parity check, which could turn a key into other bytes.
+  // ISTRIP: all eight bits of each byte, so a UTF-8 letter stays whole.
+  // IXON: Ctrl+S and Ctrl+Q are keys, not a stop and a start of the output.
   mode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  // ECHO: the key is not shown over the bill.
+  // ICANON: a key is read as it is pressed, not once a line is done.
+  // IEXTEN: Ctrl+V and Ctrl+O are keys, not line-editing commands.
+  // ISIG: Ctrl+C, Ctrl+Z and Ctrl+\ are keys, not signals.
   mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  // VMIN 1, VTIME 0: a read waits for at least one byte, for as long as it
+  // takes; poll() bounds the waits that must end.
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
   return mode;
@@ -206,7 +231,9 @@ void RawMode::blockHandled() {
 void RawMode::installHandlers() {
   forEachHandledSignal([this](int signal) {
     ::sigaction(signal, nullptr, &before_[signal]);
-    if (before_[signal].sa_handler != SIG_IGN) {
+    const bool ignoredAtStart =
+        before_[signal].sa_handler == SIG_IGN && !posix::ignoredOnlyForWrites(signal);
+    if (!ignoredAtStart) {
       const struct sigaction action = actionFor(signal, handled_);
       ::sigaction(signal, &action, nullptr);
     }

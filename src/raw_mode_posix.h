@@ -17,7 +17,11 @@
 //   by its default action; on continuing (SIGCONT, also after an
 //   uncatchable SIGSTOP) in the foreground the raw mode is applied again and
 //   the wait goes on;
-// - a signal the program was started with ignored stays ignored.
+// - a signal the program was started with ignored stays ignored; SIGPIPE
+//   and SIGXFSZ, which the program itself ignores for its writes, end the
+//   wait like the others unless they were ignored at its start;
+// - on a terminal that is not the controlling one (no job control there)
+//   the program is taken to be in the foreground.
 //
 // The handlers are in place only for the life of a RawMode, and the ones
 // before are put back afterwards, as is the signal mask. Going raw as the

@@ -4,8 +4,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include "posix_io.h"
 #include "standard_streams.h"
 
@@ -20,11 +18,7 @@ bool isCharacterDevice(int fd) {
 
 }  // namespace
 
-void prepareStandardStreams() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  static_cast<void>(::sigaction(SIGPIPE, &ignore, nullptr));
-}
+void prepareStandardStreams() { posix::ignoreWriteSignals(); }
 
 bool standardOutputIsCharacterDevice() { return isCharacterDevice(STDOUT_FILENO); }
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "console.h"
 #include "support/bounded_poll.h"
 #include "support/pty_session.h"
 #include "support/run_text.h"
@@ -31,8 +32,33 @@ using warnet_test::sameMode;
 using warnet_test::sleeping;
 
 const std::string kClear = "\x1b[H\x1b[2J\x1b[3J";
-const Amounts k3Hours{"3500", "6000", "9500"};
-const Amounts kMinimum{"3500", "0", "3500"};
+
+// Keys pressed this soon after the bill are dropped; a test waits this
+// long, and a little more for the program to get going, before a key.
+constexpr auto kGuard = std::chrono::milliseconds(warnet::console::kBillGuardMilliseconds);
+constexpr auto kPastTheGuard = kGuard + 150ms;
+
+// The bill table's amounts for the row `what`.
+Amounts amountsOf(std::string_view what) {
+  for (const warnet_test::BillCase& row : warnet_test::billCases()) {
+    if (row.what == what) {
+      return row.amounts;
+    }
+  }
+  ADD_FAILURE() << "no row in the bill table: " << what;
+  return {};
+}
+
+// The bill for the answers these tests type, 5, Tamu and 3, and the one
+// when no answer can be read.
+const Amounts& threeHours() {
+  static const Amounts amounts = amountsOf("one answer a line");
+  return amounts;
+}
+const Amounts& minimum() {
+  static const Amounts amounts = amountsOf("no answers at all");
+  return amounts;
+}
 
 // The bill as a terminal is sent it.
 std::string billShown(const Amounts& amounts) {
@@ -95,16 +121,31 @@ testing::AssertionResult goesRaw(PtySession& session) {
   return testing::AssertionFailure() << "the key wait did not go raw";
 }
 
-// A started run, answered 5, Tamu, 3, up to the key wait in raw mode.
-testing::AssertionResult reachesTheWait(PtySession& session) {
+// A started run, answered 5, Tamu, 3, up to the key wait in raw mode,
+// the bill just shown.
+testing::AssertionResult showsTheBill(PtySession& session) {
   testing::AssertionResult result = session.started();
   if (result) {
     result = answered(session, "5", "Tamu", "3");
   }
   if (result) {
-    result = shows(session, billShown(k3Hours));
+    result = shows(session, billShown(threeHours()));
   }
   return result ? goesRaw(session) : result;
+}
+
+// The wait goes on past the half second in which keys are dropped.
+testing::AssertionResult waitsPastTheGuard(PtySession& session) {
+  if (session.waitForEnd(kPastTheGuard).has_value()) {
+    return testing::AssertionFailure() << "ended without a key";
+  }
+  return testing::AssertionSuccess();
+}
+
+// The same, and on past the half second: a key typed now counts.
+testing::AssertionResult reachesTheWait(PtySession& session) {
+  testing::AssertionResult result = showsTheBill(session);
+  return result ? waitsPastTheGuard(session) : result;
 }
 
 // The run ends with status 0, the terminal's mode as it was, no input left.
@@ -128,13 +169,10 @@ testing::AssertionResult endsNormally(PtySession& session,
   return testing::AssertionSuccess();
 }
 
-// The wait is raw and goes on without a key.
+// The wait is raw and goes on without a key, past the half second.
 testing::AssertionResult waitsForAKey(PtySession& session) {
   testing::AssertionResult raw = goesRaw(session);
-  if (raw && session.waitForEnd(300ms).has_value()) {
-    return testing::AssertionFailure() << "ended without a key";
-  }
-  return raw;
+  return raw ? waitsPastTheGuard(session) : raw;
 }
 
 // The wait is raw and goes on without a key; then `key` ends the run.
@@ -168,11 +206,11 @@ TEST_F(terminal, shows_each_prompt_before_its_answer_then_the_bill_on_a_cleared_
   PtySession session;
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(answered(session, "5", "Tamu 7", "3"));
-  ASSERT_TRUE(shows(session, billShown(k3Hours)));
+  ASSERT_TRUE(shows(session, billShown(threeHours())));
   ASSERT_TRUE(goesRaw(session));
   // Everything the terminal was sent, the echo of the typed answers included.
   EXPECT_EQ(session.shown(),
-            warnet_test::typedAtTerminal("5", "Tamu 7", "3") + kClear + billShown(k3Hours));
+            warnet_test::typedAtTerminal("5", "Tamu 7", "3") + kClear + billShown(threeHours()));
   EXPECT_TRUE(keyEndsTheWait(session, "x"));
 }
 
@@ -197,7 +235,7 @@ TEST_F(terminal, any_key_ends_the_wait_whole) {
     session.type(key);
     EXPECT_TRUE(endsNormally(session));
     session.collectShown(100ms);  // an echo would be on its way by now
-    EXPECT_TRUE(session.shown().ends_with(billShown(k3Hours))) << "the key was echoed";
+    EXPECT_TRUE(session.shown().ends_with(billShown(threeHours()))) << "the key was echoed";
   }
 }
 
@@ -215,9 +253,69 @@ TEST_F(terminal, keys_typed_ahead_of_the_wait_do_not_end_it) {
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(answers(session, "computer_prompt", "5\rTamu\r"));
     ASSERT_TRUE(answers(session, "hours_prompt", atTheHours));
-    ASSERT_TRUE(shows(session, kClear + billShown(k3Hours)));
+    ASSERT_TRUE(shows(session, kClear + billShown(threeHours())));
     ASSERT_FALSE(session.waitForEnd(1s).has_value()) << "a key typed ahead ended the wait";
     EXPECT_TRUE(keyEndsTheWait(session, "k"));
+  }
+}
+
+// A second Enter tapped just after the hours', as a quick operator does,
+// comes once the bill is shown and the wait has begun: it falls in the
+// half second in which keys are dropped, and the bill stays.
+TEST_F(terminal, a_second_enter_tapped_after_the_hours_does_not_end_the_wait) {
+  for (const auto tap : {60ms, 150ms, 300ms}) {
+    SCOPED_TRACE(std::to_string(tap.count()) + " ms after the hours");
+    PtySession session;
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(answered(session, "5", "Tamu", "3"));
+    std::this_thread::sleep_for(tap);  // the operator's finger, not a synchronisation
+    session.type("\r");
+    ASSERT_TRUE(shows(session, kClear + billShown(threeHours())));
+    ASSERT_FALSE(session.waitForEnd(1s).has_value()) << "the second Enter ended the wait";
+    EXPECT_TRUE(keyEndsTheWait(session, "k"));
+  }
+}
+
+// Past the half second, the first key ends the wait as soon as it is typed.
+TEST_F(terminal, a_key_typed_after_the_half_second_ends_the_wait_at_once) {
+  PtySession session;
+  ASSERT_TRUE(showsTheBill(session));
+  const auto shown = std::chrono::steady_clock::now();
+  ASSERT_FALSE(session.waitForEnd(700ms).has_value()) << "ended without a key";
+  std::this_thread::sleep_until(shown + 700ms);
+  const auto typed = std::chrono::steady_clock::now();
+  session.type("k");
+  EXPECT_TRUE(endsNormally(session));
+  EXPECT_LT(std::chrono::steady_clock::now() - typed, 150ms) << "the key did not end it at once";
+}
+
+// One key ends the wait, at once, and whatever was typed after it is left
+// for the shell, as it came.
+TEST_F(terminal, one_key_ends_the_wait_and_the_rest_is_left_for_the_shell) {
+  struct OneKeyCase {
+    const char* what;
+    std::string typed;  // in one write
+    std::string left;
+  };
+  const OneKeyCase cases[] = {
+      {"x, y", "xy", "y"},
+      {"Up, twice", "\x1b[A\x1b[A", "\x1b[A"},
+      {"a hundred q", std::string(100, 'q'), std::string(99, 'q')},
+      {"é, x", "\xc3\xa9x", "x"},
+  };
+  for (const OneKeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtySession session;
+    ASSERT_TRUE(reachesTheWait(session));
+    const auto typed = std::chrono::steady_clock::now();
+    session.type(c.typed);
+    const std::optional<PtyEnding> ending = session.waitForEnd();
+    ASSERT_TRUE(ending.has_value()) << "the program did not end";
+    // Well before the wait for the rest of a key would give up.
+    EXPECT_LT(std::chrono::steady_clock::now() - typed, 75ms) << "the wait read on";
+    EXPECT_TRUE(warnet_test::endedNormally(*ending));
+    EXPECT_TRUE(sameMode(ending->modeAfter, session.modeBefore()));
+    EXPECT_EQ(ending->leftover, c.left);
   }
 }
 
@@ -233,10 +331,10 @@ TEST_F(terminal, end_of_input_at_a_question_still_shows_the_bill_and_waits) {
     Amounts bill;
   };
   const EndOfInputCase cases[] = {
-      {"Ctrl+D alone at the computer number", "\x04", "Tamu\r", "", "", kMinimum},
-      {"Ctrl+D alone at the name", "5\r", "\x04", "3\r", "3\r\n", k3Hours},
+      {"Ctrl+D alone at the computer number", "\x04", "Tamu\r", "", "", minimum()},
+      {"Ctrl+D alone at the name", "5\r", "\x04", "3\r", "3\r\n", threeHours()},
       // The 5 without a line end, then the end: the name still waits for its line.
-      {"a number, then Ctrl+D twice", "5\x04\x04", "Tamu\r", "3\r", "3\r\n", k3Hours},
+      {"a number, then Ctrl+D twice", "5\x04\x04", "Tamu\r", "3\r", "3\r\n", threeHours()},
   };
   for (const EndOfInputCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -262,15 +360,19 @@ TEST_F(terminal, ctrl_c_at_a_question_ends_the_program_without_a_bill) {
   EXPECT_EQ(session.shown().find(kClear), std::string::npos);
 }
 
+// At once, even in the half second after the bill in which keys are
+// dropped. SIGPIPE and SIGXFSZ too, though the program ignores them for its
+// own writes.
 TEST_F(terminal, an_ending_signal_during_the_wait_restores_the_mode_then_ends_by_it) {
-  const int signals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,      SIGUSR2, SIGALRM,
-                         SIGABRT, SIGSEGV, SIGVTALRM, SIGXCPU, SIGRTMIN + 2, SIGRTMAX};
+  const int signals[] = {SIGINT,  SIGTERM,  SIGHUP,       SIGQUIT, SIGUSR1, SIGUSR2,
+                         SIGALRM, SIGABRT,  SIGSEGV,      SIGPIPE, SIGXFSZ, SIGVTALRM,
+                         SIGXCPU, SIGRTMIN, SIGRTMIN + 2, SIGRTMAX};
   for (const int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     PtySession session;
-    ASSERT_TRUE(reachesTheWait(session));
+    ASSERT_TRUE(showsTheBill(session));
     ::kill(session.programPid(), signal);
-    EXPECT_TRUE(endsBy(session, signal, session.modeBefore()));
+    EXPECT_TRUE(endsBy(session, signal, session.modeBefore(), kGuard / 2));
   }
 }
 
@@ -285,7 +387,10 @@ TEST_F(terminal, a_signal_ignored_or_blocked_at_start_stays_so_during_the_wait) 
     std::vector<int> sent;
   };
   const StartedWithCase cases[] = {
-      {"ignored", {SIGHUP, SIGTERM, SIGQUIT}, {}, {SIGHUP, SIGTERM, SIGQUIT}},
+      {"ignored",
+       {SIGHUP, SIGTERM, SIGQUIT, SIGPIPE, SIGXFSZ},
+       {},
+       {SIGHUP, SIGTERM, SIGQUIT, SIGPIPE, SIGXFSZ}},
       // Stays pending, or ends the run once unblocked.
       {"blocked", {}, {SIGUSR1}, {SIGUSR1}},
   };
@@ -437,6 +542,37 @@ TEST_F(terminal, an_ending_signal_in_the_background_puts_the_mode_back_without_a
   EXPECT_TRUE(endsBy(session, SIGTERM, session.modeBefore(), 2s));
 }
 
+// A shell reads the line typed at its prompt: gone from the terminal.
+void shellReadsWhatWasTyped(const PtySession& session) {
+  const int terminal = ::open(session.terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ::tcflush(terminal, TCIFLUSH);
+  ::close(terminal);
+}
+
+// `biaya-warnet < answers &`: the wait begins in the background and waits,
+// leaving the terminal as the shell has it, until a line typed at the shell
+// stops it; after `fg`, a key ends it.
+TEST_F(terminal, a_wait_begun_in_the_background_waits_until_brought_to_the_foreground) {
+  const warnet_test::TempFile answersFile;
+  ASSERT_TRUE(warnet_test::writeAll(answersFile.fd(), "5\nTamu\n3\n"));
+  PtyOptions options;
+  options.startInBackground = true;
+  options.shellTakesTerminalOnStop = true;
+  options.standardInputFrom = answersFile.path();
+  PtySession session(options);
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(shows(session, kClear + billShown(threeHours())));
+  EXPECT_FALSE(session.waitForEnd(1500ms).has_value()) << "ended in the background";
+  EXPECT_FALSE(session.waitForStop(0ms).has_value()) << "stopped without a key";
+  EXPECT_TRUE(sameMode(session.currentMode(), session.modeBefore()));
+  session.type("ls\r");
+  ASSERT_TRUE(session.waitForStop().has_value()) << "a line typed at the shell did not stop it";
+  shellReadsWhatWasTyped(session);
+  session.continueInForeground();
+  EXPECT_TRUE(keyEndsTheWait(session, "q"));
+}
+
 TEST_F(terminal, started_in_the_background_it_stops_and_works_normally_after_fg) {
   PtyOptions options;
   options.startInBackground = true;
@@ -444,7 +580,7 @@ TEST_F(terminal, started_in_the_background_it_stops_and_works_normally_after_fg)
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.waitForStop().has_value()) << "read the terminal from the background";
   ASSERT_TRUE(answered(session, "5", "Tamu", "3"));
-  ASSERT_TRUE(shows(session, billShown(k3Hours)));
+  ASSERT_TRUE(shows(session, billShown(threeHours())));
   EXPECT_TRUE(keyEndsTheWait(session, "q"));
 }
 
@@ -494,7 +630,7 @@ TEST_F(terminal, a_dumb_terminal_is_sent_no_escape_sequence) {
   PtySession session(options);
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(answered(session, "5", "Tamu", "3"));
-  ASSERT_TRUE(shows(session, "3\r\n" + billShown(k3Hours)));
+  ASSERT_TRUE(shows(session, "3\r\n" + billShown(threeHours())));
   EXPECT_TRUE(keyEndsTheWait(session, "x"));
   EXPECT_EQ(session.shown().find('\x1b'), std::string::npos);
 }
@@ -504,7 +640,7 @@ TEST_F(terminal, waits_for_its_key_when_started_with_standard_input_closed) {
   options.standardInputClosed = true;
   PtySession session(options);
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(shows(session, kClear + billShown(kMinimum)));
+  ASSERT_TRUE(shows(session, kClear + billShown(minimum())));
   ASSERT_TRUE(goesRaw(session));
   // The screen's /dev/tty, opened as descriptor 0, was closed again.
   EXPECT_EQ(warnet_test::openTtyDescriptors(session.programPid()), 1);
@@ -526,11 +662,51 @@ TEST_F(terminal, is_cleared_and_read_even_when_the_answers_and_the_bill_are_redi
   PtySession session(options);
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(shows(session, kClear));
-  ASSERT_TRUE(goesRaw(session));
+  ASSERT_TRUE(waitsForAKey(session));
   EXPECT_EQ(session.shown(), kClear);
   session.type("k");
   EXPECT_TRUE(endsNormally(session));
-  EXPECT_EQ(bill.contents(), warnet_test::pipedOutput(kMinimum));
+  EXPECT_EQ(bill.contents(), warnet_test::pipedOutput(minimum()));
+}
+
+// Started in a session of its own with the terminal on its standard
+// streams: /dev/tty cannot be opened, so the screen is cleared on standard
+// output and the key read on standard input.
+TEST_F(terminal, without_a_controlling_terminal_its_standard_streams_are_the_terminal) {
+  PtyOptions options;
+  options.withoutControllingTerminal = true;
+  PtySession session(options);
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(answered(session, "5", "Tamu", "3"));
+  ASSERT_TRUE(shows(session, billShown(threeHours())));
+  ASSERT_TRUE(goesRaw(session));
+  EXPECT_EQ(session.shown(),
+            warnet_test::typedAtTerminal("5", "Tamu", "3") + kClear + billShown(threeHours()));
+  EXPECT_FALSE(session.waitForEnd(1s).has_value()) << "ended without a key";
+  EXPECT_TRUE(keyEndsTheWait(session, "k"));
+}
+
+// `ulimit -f`: a write refused for the limit fails like any other; the rest
+// of the bill is dropped and the run goes on to its normal end.
+TEST_F(terminal, output_past_the_file_size_limit_is_dropped_and_the_run_ends_normally) {
+  const std::string answers = "5\nTamu\n3\n";
+  for (const rlim_t limit : {rlim_t{0}, rlim_t{100}}) {
+    SCOPED_TRACE(std::to_string(limit) + " bytes");
+    const warnet_test::TempFile answersFile;
+    ASSERT_TRUE(warnet_test::writeAll(answersFile.fd(), answers));
+    const warnet_test::TempFile bill;
+    PtyOptions options;
+    options.standardInputFrom = answersFile.path();
+    options.standardOutputTo = bill.path();
+    options.fileSizeLimit = limit;
+    PtySession session(options);
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(shows(session, kClear));
+    EXPECT_TRUE(keyEndsTheWait(session, "k"));
+    const std::string whole = warnet_test::pipedOutput(threeHours());
+    ASSERT_GT(whole.size(), limit);
+    EXPECT_EQ(bill.contents(), whole.substr(0, limit));
+  }
 }
 
 // Lines divide the answers at a terminal too: the rest of a line typed
@@ -542,7 +718,7 @@ TEST_F(terminal_lines, a_first_line_longer_than_a_read_leaves_the_name_its_own_l
   PtySession session;
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(answered(session, "5" + std::string(600, ' '), "Tamu", "3"));
-  ASSERT_TRUE(shows(session, billShown(k3Hours)));
+  ASSERT_TRUE(shows(session, billShown(threeHours())));
   EXPECT_TRUE(keyEndsTheWait(session, "x"));
 }
 
@@ -562,8 +738,8 @@ TEST_F(terminal_lines, in_character_mode_a_line_typed_in_pieces_is_one_answer) {
   session.type("\r");
   ASSERT_TRUE(answers(session, "user_prompt", "Tamu\r"));
   ASSERT_TRUE(answers(session, "hours_prompt", "3\r"));
-  ASSERT_TRUE(shows(session, billShown(k3Hours)));
-  ASSERT_TRUE(goesRaw(session));
+  ASSERT_TRUE(shows(session, billShown(threeHours())));
+  ASSERT_TRUE(waitsForAKey(session));
   session.type("x");
   EXPECT_TRUE(endsNormally(session, characterMode));
 }

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
 
-bool whole(const std::string& bytes) {
-  return warnet::isWholeKey(
-      std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+// Whether the first `size` bytes of `bytes` (all of them, unless told) are a
+// whole key. A beginning is a span of the whole key, as the key wait hands
+// it over, so a check that reads past its span sees the key's next byte.
+bool whole(const std::string& bytes, std::size_t size = std::string::npos) {
+  return warnet::isWholeKey(std::span(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                      std::min(size, bytes.size())));
 }
 
 // Every key: each of its beginnings is not whole, the key itself is.
@@ -32,7 +36,7 @@ TEST(key_sequence, takes_each_key_whole_and_no_more) {
   for (const std::string& key : keys) {
     SCOPED_TRACE(testing::PrintToString(key));
     for (std::size_t size = 0; size < key.size(); ++size) {
-      EXPECT_FALSE(whole(key.substr(0, size))) << "cut after " << size << " bytes";
+      EXPECT_FALSE(whole(key, size)) << "cut after " << size << " bytes";
     }
     EXPECT_TRUE(whole(key));
   }
@@ -50,7 +54,7 @@ TEST(key_sequence, takes_as_many_bytes_as_the_lead_byte_announces) {
     std::string key(1, static_cast<char>(lead));
     key.append(length - 1, '\x80');
     for (std::size_t size = 1; size < length; ++size) {
-      EXPECT_FALSE(whole(key.substr(0, size))) << "cut after " << size << " bytes";
+      EXPECT_FALSE(whole(key, size)) << "cut after " << size << " bytes";
     }
     EXPECT_TRUE(whole(key));
   }
@@ -86,6 +90,9 @@ TEST(key_sequence, ends_a_broken_character_where_it_breaks) {
   };
   for (const std::string& key : broken) {
     SCOPED_TRACE(testing::PrintToString(key));
+    for (std::size_t size = 1; size < key.size(); ++size) {
+      EXPECT_FALSE(whole(key, size)) << "cut after " << size << " bytes";
+    }
     EXPECT_TRUE(whole(key));
   }
 }

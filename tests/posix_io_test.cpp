@@ -85,7 +85,8 @@ class posix_io : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = warnet::posix::systemCalls();
-    warnet::posix::systemCalls() = SystemCalls{fakeRead, fakeWrite, fakePoll, fakeClock};
+    warnet::posix::systemCalls() =
+        SystemCalls{fakeRead, fakeWrite, fakePoll, fakeClock, ::tcsetattr};
     gScript = &script_;
   }
   void TearDown() override {
@@ -171,6 +172,7 @@ struct WaitCase {
   std::deque<Outcome> outcomes;  // each poll's, with the time it took
   bool ready;
   std::vector<int> pollTimeouts;
+  long clockAtStart = 5000;  // milliseconds
 };
 
 TEST_F(posix_io, waiting_for_input_is_bounded_by_its_time_through_signals) {
@@ -185,12 +187,59 @@ TEST_F(posix_io, waiting_for_input_is_bounded_by_its_time_through_signals) {
        {100, 60, 10}},
       {"interrupted past its time", 100, {{-1, EINTR, "", 120}, {0}}, false, {100, 0}},
       {"for ever, interrupted", -1, {{-1, EINTR, "", 40}, {1}}, true, {-1, -1}},
+      // The seconds of the clock count as much as its milliseconds.
+      {"interrupted across a second",
+       100,
+       {{-1, EINTR, "", 40}, {0, 0, "", 60}},
+       false,
+       {100, 60},
+       4990},
   };
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(c.what);
     script_ = Script{};
+    script_.clockMilliseconds = c.clockAtStart;
     script_.outcomes = c.outcomes;
     EXPECT_EQ(warnet::posix::waitForInput(0, c.timeout), c.ready);
+    EXPECT_EQ(script_.pollTimeouts, c.pollTimeouts);
+    EXPECT_TRUE(script_.outcomes.empty()) << "calls left unmade";
+  }
+}
+
+struct DiscardCase {
+  const char* what;
+  std::deque<Outcome> outcomes;  // polls with the time they took, and reads
+  bool inputGoesOn;
+  std::vector<std::string> calls;
+  std::vector<int> pollTimeouts;
+};
+
+// Dropping what is typed for half a second: every key read in that time
+// is dropped, the time is the whole half second however many keys and
+// signals come, and a hang-up ends it at once.
+TEST_F(posix_io, input_is_dropped_for_its_time_and_no_longer) {
+  const DiscardCase cases[] = {
+      {"nothing typed", {{0, 0, "", 500}}, true, {"poll in"}, {500}},
+      {"two keys typed, then nothing",
+       {{1, 0, "", 150}, {1, 0, "\r"}, {1, 0, "", 100}, {1, 0, "x"}, {0, 0, "", 250}},
+       true,
+       {"poll in", "read", "poll in", "read", "poll in"},
+       {500, 350, 250}},
+      {"a signal, then nothing",
+       {{-1, EINTR, "", 40}, {0, 0, "", 460}},
+       true,
+       {"poll in", "poll in"},
+       {500, 460}},
+      {"a key at the very end", {{1, 0, "", 500}, {1, 0, "x"}}, true, {"poll in", "read"}, {500}},
+      {"a hang-up", {{1, 0, "", 20}, {0}}, false, {"poll in", "read"}, {500}},
+      {"a failed read", {{1, 0, "", 20}, {-1, EIO}}, false, {"poll in", "read"}, {500}},
+  };
+  for (const DiscardCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    script_ = Script{};
+    script_.outcomes = c.outcomes;
+    EXPECT_EQ(warnet::posix::discardInputFor(0, std::chrono::milliseconds(500)), c.inputGoesOn);
+    EXPECT_EQ(script_.calls, c.calls);
     EXPECT_EQ(script_.pollTimeouts, c.pollTimeouts);
     EXPECT_TRUE(script_.outcomes.empty()) << "calls left unmade";
   }

@@ -31,7 +31,7 @@ struct PtySession::Report {
   int status;
   termios mode;
   int leftoverSize;
-  char leftover[64];
+  char leftover[256];
 };
 
 namespace {
@@ -54,11 +54,19 @@ int drainInput(char* buffer, std::size_t size) {
 }
 
 // The forked program, in a process group of its own that owns the terminal,
-// as a job-control shell starts a job.
+// as a job-control shell starts a job; or in a session of its own.
 [[noreturn]] void startJob(const PtyOptions& options, char** argv, char** envp) {
-  ::setpgid(0, 0);
-  if (!options.startInBackground) {
-    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());  // SIGTTOU is still ignored here
+  if (options.withoutControllingTerminal) {
+    ::setsid();
+  } else {
+    ::setpgid(0, 0);
+    if (!options.startInBackground) {
+      ::tcsetpgrp(STDIN_FILENO, ::getpgrp());  // SIGTTOU is still ignored here
+    }
+  }
+  if (options.fileSizeLimit.has_value()) {
+    const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
   }
   ChildSetup setup;
   setup.in = options.standardInputClosed ? kClosed
@@ -86,6 +94,13 @@ void obeyCommand(int commandFd, pid_t program) {
   ::kill(-program, SIGCONT);
 }
 
+// Sends a report to the test; a supervisor that cannot is of no use.
+void send(int reportFd, const PtySession::Report& report) {
+  if (::write(reportFd, &report, sizeof report) != static_cast<ssize_t>(sizeof report)) {
+    ::_exit(1);
+  }
+}
+
 // What a job-control shell does when its job stops.
 void takeTerminalBack(const termios& shellMode) {
   ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
@@ -108,8 +123,10 @@ void takeTerminalBack(const termios& shellMode) {
     startJob(options, argv, envp);
   }
   const pid_t program = report.program;
-  ::setpgid(program, program);
-  ::write(reportFd, &report, sizeof report);
+  if (!options.withoutControllingTerminal) {
+    ::setpgid(program, program);  // the child's setsid would fail after this
+  }
+  send(reportFd, report);
   bool broughtToForeground = false;
   for (;;) {
     report = {};
@@ -127,8 +144,8 @@ void takeTerminalBack(const termios& shellMode) {
       break;
     }
     report.kind = kStopped;
-    ::write(reportFd, &report, sizeof report);
-    if (options.startInBackground && !broughtToForeground) {
+    send(reportFd, report);
+    if (options.startInBackground && !broughtToForeground && !options.shellTakesTerminalOnStop) {
       broughtToForeground = true;
       ::tcsetpgrp(STDIN_FILENO, program);
       ::kill(-program, SIGCONT);
@@ -139,7 +156,7 @@ void takeTerminalBack(const termios& shellMode) {
   ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
   report.kind = kEnded;
   report.leftoverSize = drainInput(report.leftover, sizeof report.leftover);
-  ::write(reportFd, &report, sizeof report);
+  send(reportFd, report);
   ::_exit(0);
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -36,12 +37,19 @@ struct PtyOptions {
   std::vector<int> ignoredSignals;                     // started ignoring these, as nohup does
   std::vector<int> blockedSignals;                     // started with these blocked
   // Started as a background job, which the supervisor brings to the
-  // foreground (`fg`) the first time it stops.
+  // foreground (`fg`) the first time it stops, unless the shell takes the
+  // terminal on a stop (below).
   bool startInBackground = false;
   // Each time the program stops, the supervisor takes the terminal back
   // and puts its own mode in, as a job-control shell does; the test then
   // continues the job with continueInBackground or continueInForeground.
   bool shellTakesTerminalOnStop = false;
+  // Started in a session of its own, as a launcher or a supervisor may
+  // start it: the terminal stays on its standard streams but is not its
+  // controlling terminal, and /dev/tty cannot be opened.
+  bool withoutControllingTerminal = false;
+  // The file-size limit it is started with (`ulimit -f`), in bytes.
+  std::optional<rlim_t> fileSizeLimit;
 };
 
 struct PtyEnding : ProcessEnd {

@@ -109,11 +109,12 @@ check_bill_screen() {
   fi
 }
 
-# Whether the run is still waiting a moment (0.3 seconds, or SECONDS) from
-# now.
+# Whether the run is still waiting a moment (0.7 seconds, or SECONDS) from
+# now: past the half second after the bill in which keys are dropped, so
+# that a key sent next counts.
 still_waiting() {
   local checks
-  checks=$(awk -v seconds="${1:-0.3}" 'BEGIN { print int(seconds / 0.05) }')
+  checks=$(awk -v seconds="${1:-0.7}" 'BEGIN { print int(seconds / 0.05) }')
   for _ in $(seq "$checks"); do
     ended && return 1
     sleep 0.05
