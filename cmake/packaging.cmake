@@ -20,9 +20,12 @@ set(BIAYA_MAINTAINER "biaya-warnet <maintainers@biaya-warnet.id>")
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
-# The extended description, as a file: written in a set() its semicolons
-# would part a list.
-set(CPACK_PACKAGE_DESCRIPTION_FILE ${CMAKE_SOURCE_DIR}/packaging/description.txt)
+# The extended description, from its file: written in a set(), its
+# semicolons would part a list, and handed to CPack as a file, its
+# apostrophes would be written as XML.
+set(BIAYA_DESCRIPTION_FILE ${CMAKE_SOURCE_DIR}/packaging/description.txt)
+file(READ ${BIAYA_DESCRIPTION_FILE} CPACK_PACKAGE_DESCRIPTION)
+string(STRIP "${CPACK_PACKAGE_DESCRIPTION}" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_PACKAGE_VENDOR "biaya-warnet")
 set(CPACK_PACKAGE_CONTACT ${BIAYA_MAINTAINER})
 set(CPACK_STRIP_FILES ON)
