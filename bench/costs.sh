@@ -12,7 +12,8 @@
 # built alike; set CFLAGS or LDFLAGS to build it with those instead. The table:
 # - instructions of a whole piped run, `printf '5\nTamu 7\n3\n' |`, counted
 #   by valgrind's callgrind from the first instruction of the dynamic loader
-#   on (left out when valgrind is not installed), with /bin/true as the floor;
+#   on (left out when valgrind is not installed), and the same above a C
+#   program that does nothing (nothing.c, built as the yardstick is);
 # - peak memory of that run;
 # - wall time and peak memory with a 200 MiB name line, from a file and
 #   through `cat file |`, against `wc -l` on the same bytes.
@@ -49,9 +50,12 @@ build() {
     yardstick_flags="-O2 $(hardening_flags)"
   fi
   # shellcheck disable=SC2086 # the flags are a list of words
-  ${CC:-cc} $yardstick_flags -o "$work/yardstick" "$source_dir/bench/yardstick.c" ||
+  ${CC:-cc} $yardstick_flags -I "$work/build" -o "$work/yardstick" "$source_dir/bench/yardstick.c" ||
     fail "the yardstick did not build"
   yardstick=$work/yardstick
+  # shellcheck disable=SC2086 # the flags are a list of words
+  ${CC:-cc} $yardstick_flags -o "$work/nothing" "$source_dir/bench/nothing.c" ||
+    fail "nothing.c did not build"
   ${CC:-cc} -O2 -o "$work/measure" "$source_dir/bench/measure.c" || fail "measure.c did not build"
 }
 
@@ -148,10 +152,14 @@ main() {
     local ours theirs floor
     ours=$(instructions "$program")
     theirs=$(instructions "$yardstick")
-    floor=$(instructions /bin/true)
+    floor=$(instructions "$work/nothing")
     row "instructions, whole piped run, against plain C" "$ours" "$theirs" "$(ratio "$ours" "$theirs")"
-    row "  the same above /bin/true's $(with_commas "$floor")" $((ours - floor)) $((theirs - floor)) \
-      "$(ratio $((ours - floor)) $((theirs - floor)))"
+    if ((floor < ours && floor < theirs)); then
+      row "  the same above nothing.c's $(with_commas "$floor")" $((ours - floor)) $((theirs - floor)) \
+        "$(ratio $((ours - floor)) $((theirs - floor)))"
+    else
+      row "  nothing.c's $(with_commas "$floor") is no floor here" "-" "-" "-"
+    fi
   else
     row "instructions: valgrind is not installed" "-" "-" "-"
   fi

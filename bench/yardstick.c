@@ -1,13 +1,17 @@
 /* The yardstick: the same dialogue as biaya-warnet, written the plain C way
  * with stdio (printf, scanf, fgets), so that the benchmark has something to
- * hold the program's costs against. The screen is cleared and the key is
- * read on /dev/tty, as the program does; without a terminal both are left
- * out. */
+ * hold the program's costs against: the three questions, then the screen
+ * cleared, the bill at its top and a wait for one key. The screen is
+ * cleared and the key is read on /dev/tty; without a terminal both are left
+ * out, as the program leaves them out. The tariff is the program's, from
+ * the build's tariff_figures.h. */
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "tariff_figures.h"
 
 static void skipRestOfLine(void) {
   int c;
@@ -31,23 +35,27 @@ static void readName(char *name, int size) {
   }
 }
 
-static void clearScreenAndWaitForKey(void) {
-  int tty = open("/dev/tty", O_RDWR | O_NOCTTY);
-  if (tty < 0) {
+/* The terminal, or -1 without one. */
+static int openTerminal(void) { return open("/dev/tty", O_RDWR | O_NOCTTY); }
+
+/* Whether the screen was cleared. */
+static int clearScreen(int tty) {
+  static const char clear[] = "\x1b[H\x1b[2J\x1b[3J";
+  return tty >= 0 && write(tty, clear, sizeof clear - 1) > 0;
+}
+
+static void waitForKey(int tty) {
+  struct termios saved, raw;
+  if (tcgetattr(tty, &saved) != 0) {
     return;
   }
-  static const char clear[] = "\x1b[H\x1b[2J\x1b[3J";
-  struct termios saved, raw;
-  if (write(tty, clear, sizeof clear - 1) > 0 && tcgetattr(tty, &saved) == 0) {
-    raw = saved;
-    raw.c_lflag &= ~(ECHO | ICANON | ISIG);
-    tcsetattr(tty, TCSANOW, &raw);
-    char key;
-    while (read(tty, &key, 1) < 0 && errno == EINTR) {
-    }
-    tcsetattr(tty, TCSANOW, &saved);
+  raw = saved;
+  raw.c_lflag &= ~(ECHO | ICANON | ISIG);
+  tcsetattr(tty, TCSANOW, &raw);
+  char key;
+  while (read(tty, &key, 1) < 0 && errno == EINTR) {
   }
-  close(tty);
+  tcsetattr(tty, TCSANOW, &saved);
 }
 
 int main(void) {
@@ -72,12 +80,19 @@ int main(void) {
     hours = 0;
   }
 
-  long long further = hours > 1 ? (hours - 1) * 3000LL : 0;
+  long long further = hours > 1 ? (hours - 1) * (long long)BIAYA_FURTHER_HOUR_RATE : 0;
   fflush(stdout);
-  printf("1 Jam Pertama  \t\t  Rp.%d\n", 3500);
+  int tty = openTerminal();
+  int cleared = clearScreen(tty);
+  printf("1 Jam Pertama  \t\t  Rp.%d\n", BIAYA_FIRST_HOUR_CHARGE);
   printf("Jam Berikutnya \t\t  Rp.%lld\n", further);
-  printf("Total yang harus dibayar: Rp.%lld\n\n\n", further + 3500);
+  printf("Total yang harus dibayar: Rp.%lld\n\n\n", further + BIAYA_FIRST_HOUR_CHARGE);
   fflush(stdout);
-  clearScreenAndWaitForKey();
+  if (cleared) {
+    waitForKey(tty);
+  }
+  if (tty >= 0) {
+    close(tty);
+  }
   return 0;
 }

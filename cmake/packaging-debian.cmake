@@ -13,13 +13,16 @@ set(ENV{SOURCE_DATE_EPOCH} ${BIAYA_SOURCE_DATE_EPOCH})
 string(TIMESTAMP BIAYA_MANUAL_DATE "%Y-%m-%d" UTC)
 set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
 configure_file(packaging/biaya-warnet.1.in biaya-warnet.1 @ONLY)
+# The version and the maintainer, from their homes.
+configure_file(packaging/changelog.in changelog @ONLY)
+configure_file(packaging/copyright.in copyright @ONLY)
 
 set(compressed ${CMAKE_CURRENT_BINARY_DIR}/compressed)
 add_custom_command(OUTPUT ${compressed}/biaya-warnet.1.gz ${compressed}/changelog.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed}
   COMMAND ${GZIP} -9n < ${CMAKE_CURRENT_BINARY_DIR}/biaya-warnet.1 > ${compressed}/biaya-warnet.1.gz
-  COMMAND ${GZIP} -9n < ${CMAKE_SOURCE_DIR}/packaging/changelog > ${compressed}/changelog.gz
-  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/biaya-warnet.1 ${CMAKE_SOURCE_DIR}/packaging/changelog
+  COMMAND ${GZIP} -9n < ${CMAKE_CURRENT_BINARY_DIR}/changelog > ${compressed}/changelog.gz
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/biaya-warnet.1 ${CMAKE_CURRENT_BINARY_DIR}/changelog
   VERBATIM)
 add_custom_target(compressed-docs ALL
   DEPENDS ${compressed}/biaya-warnet.1.gz ${compressed}/changelog.gz)
@@ -35,7 +38,7 @@ install(CODE "
   endif()")
 install(FILES ${compressed}/biaya-warnet.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/biaya-warnet.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES README.md packaging/copyright ${compressed}/changelog.gz
+install(FILES README.md ${CMAKE_CURRENT_BINARY_DIR}/copyright ${compressed}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)

@@ -12,37 +12,26 @@
 # `cmake --install` from build/.
 include(GNUInstallDirs)
 
-# Who answers for the packages: the project itself, not a person.
+# Who answers for the packages: the project itself, not a person. Its one
+# home: the changelog, the copyright file and the package checks take it
+# from here.
 set(BIAYA_MAINTAINER "biaya-warnet <maintainers@biaya-warnet.id>")
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
-set(CPACK_PACKAGE_DESCRIPTION
-  "The operator at the counter starts it for each customer and answers three\n"
-  "questions: the computer's number, the user's name and the hours of use.\n"
-  "The program then clears the screen, shows the charge for the first hour,\n"
-  "for the further hours and the total in rupiah, and waits for one key.\n"
-  "\n"
-  "One customer a run; the interface is in Indonesian.")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+# The extended description, from its file: written in a set(), its
+# semicolons would part a list, and handed to CPack as a file, its
+# apostrophes would be written as XML.
+set(BIAYA_DESCRIPTION_FILE ${CMAKE_SOURCE_DIR}/packaging/description.txt)
+file(READ ${BIAYA_DESCRIPTION_FILE} CPACK_PACKAGE_DESCRIPTION)
+string(STRIP "${CPACK_PACKAGE_DESCRIPTION}" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_PACKAGE_VENDOR "biaya-warnet")
 set(CPACK_PACKAGE_CONTACT ${BIAYA_MAINTAINER})
 set(CPACK_STRIP_FILES ON)
 # Directories the same whatever the umask of the one who packs.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
-# The tariff's figures, for the texts that quote them, from where the
-# program keeps them.
-file(STRINGS ${CMAKE_SOURCE_DIR}/src/tariff.h tariff_lines REGEX "k(FirstHourCharge|FurtherHourRate) = ")
-string(REGEX REPLACE ".*kFirstHourCharge = ([0-9]+).*" "\\1" BIAYA_FIRST_HOUR_CHARGE "${tariff_lines}")
-string(REGEX REPLACE ".*kFurtherHourRate = ([0-9]+).*" "\\1" BIAYA_FURTHER_HOUR_RATE "${tariff_lines}")
-if(NOT BIAYA_FIRST_HOUR_CHARGE MATCHES "^[0-9]+$" OR NOT BIAYA_FURTHER_HOUR_RATE MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "The tariff's figures were not found in src/tariff.h")
-endif()
-math(EXPR BIAYA_TWO_FURTHER_HOURS "2 * ${BIAYA_FURTHER_HOUR_RATE}")
-math(EXPR BIAYA_THREE_HOURS "${BIAYA_FIRST_HOUR_CHARGE} + ${BIAYA_TWO_FURTHER_HOURS}")
 
 # Every file and folder of a package, and everything else CPack stamps
 # with a time, carries the build's SOURCE_DATE_EPOCH (CPack takes it from

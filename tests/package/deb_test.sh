@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# deb_test.sh SOURCE VERSION CHECK PACKAGES: the Debian package that the deb
-# workflow makes of SOURCE, held to Debian's standards:
+# deb_test.sh SOURCE FACTS CHECK PACKAGES: the Debian package that the deb
+# workflow makes of SOURCE, held to Debian's standards and to the facts it
+# must state (FACTS, written by the build from their homes: the version,
+# the summary, the maintainer, the description's file, the tariff):
 #   build     makes it, once for every check, in a copy of SOURCE in the
 #             folder PACKAGES;
 #   contents  its fields (name, version, a maintainer who is the project,
-#             an extended description, a libc dependency computed from the
-#             binary), exactly the files it should hold, a hardened program
+#             the description word for word, a libc dependency computed
+#             from the binary), the version and the maintainer of its
+#             changelog and copyright file, exactly the files it should
+#             hold, a hardened program
 #             dynamically linked against the C library alone (no C++
 #             runtime library, not the dynamic loader's own, which the
 #             runtime's exception support would bring in) that bills piped
@@ -17,10 +21,11 @@
 #             terminal.
 set -u
 source=$1
-version=$2
+facts=$2
 check=$3
 packages=$4
 . "$(dirname "$0")/common.sh"
+. "$facts"
 # CPack computes the dependencies with dpkg-shlibdeps, after `file` has
 # told it which files are programs.
 skip_without "apt-get install dpkg-dev file binutils" cpack dpkg-deb dpkg-shlibdeps file readelf
@@ -36,50 +41,64 @@ if [ "$check" = build ]; then
   run_logged "the deb workflow" env -C "$packages/src" cmake --workflow --preset deb
 fi
 deb=$(ls "$packages"/src/build-package/biaya-warnet_"$version"_*.deb 2> /dev/null)
-[ -n "$deb" ] || { fail "no biaya-warnet_${version}_*.deb"; exit 1; }
+[ -n "$deb" ] || { fail "no biaya-warnet_${version}_*.deb"; finish; exit; }
 echo "$(basename "$deb")"
+[ "$check" = build ] && pass
 dpkg-deb -x "$deb" "$work/root"
+
+# has TEXT FILE...: whether a line of the files is TEXT, whole.
+has() { grep -qxF -- "$@"; }
 
 contents() {
   dpkg-deb --field "$deb" Package Version Maintainer Depends | tee "$work/fields"
-  grep -qx "Package: biaya-warnet" "$work/fields" || fail "the package is not named biaya-warnet"
-  grep -qx "Version: $version" "$work/fields" || fail "the package's version is not $version"
-  grep -qE '^Depends: .*libc6 \(>= [0-9.]+\)' "$work/fields" || fail "no computed libc dependency"
-  grep -qx 'Maintainer: biaya-warnet <maintainers@biaya-warnet.id>' "$work/fields" ||
-    fail "the maintainer is not the project at its own address"
+  has "Package: biaya-warnet" "$work/fields" && pass || fail "the package is not named biaya-warnet"
+  has "Version: $version" "$work/fields" && pass || fail "the package's version is not $version"
+  grep -qE '^Depends: .*libc6 \(>= [0-9.]+\)' "$work/fields" && pass || fail "no computed libc dependency"
+  has "Maintainer: $maintainer" "$work/fields" && pass ||
+    fail "the maintainer is not the project's, $maintainer"
+  # Debian's form of a description: the summary, then each line of the
+  # text after a blank, an empty line as " .".
   dpkg-deb --field "$deb" Description > "$work/description"
-  [ "$(grep -c '^ [^ .]' "$work/description")" -ge 3 ] || fail "no extended description"
+  { printf '%s\n' "$summary"; sed 's/^$/./; s/^/ /' "$description_file"; } > "$work/expected"
+  same_bytes "$work/expected" "$work/description" && pass ||
+    fail "the description is not $description_file's text"
 
   (cd "$work/root" && find . -type f | sort) | tee "$work/files"
   printf '%s\n' ./usr/bin/biaya-warnet ./usr/share/applications/biaya-warnet.desktop \
     ./usr/share/doc/biaya-warnet/README.md ./usr/share/doc/biaya-warnet/changelog.gz \
     ./usr/share/doc/biaya-warnet/copyright ./usr/share/man/man1/biaya-warnet.1.gz > "$work/expected"
-  diff "$work/expected" "$work/files" || fail "the package holds other files"
-  zcat "$work/root/usr/share/doc/biaya-warnet/changelog.gz" | head -n 1 |
-    grep -q "^biaya-warnet ($version) " || fail "the changelog's last entry is not $version"
-  head -n 1 "$work/root/usr/share/doc/biaya-warnet/copyright" |
-    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  diff "$work/expected" "$work/files" && pass || fail "the package holds other files"
+  local doc=$work/root/usr/share/doc/biaya-warnet
+  zcat "$doc/changelog.gz" > "$work/changelog"
+  head -n 1 "$work/changelog" | grep -q "^biaya-warnet ($version) " && pass ||
+    fail "the changelog's last entry is not $version"
+  grep -q "^ -- $maintainer  " "$work/changelog" && pass || fail "the changelog is not signed by $maintainer"
+  head -n 1 "$doc/copyright" |
+    has 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' - && pass ||
     fail "the copyright file is not machine-readable"
+  has "Upstream-Contact: $maintainer" "$doc/copyright" && pass ||
+    fail "the copyright file's contact is not $maintainer"
 
   program=$work/root/usr/bin/biaya-warnet
-  readelf -h "$program" | grep -q 'Type: *DYN' || fail "the program is not position-independent"
-  readelf -l "$program" | grep -q GNU_RELRO || fail "no read-only relocations"
-  readelf -d "$program" | grep -qE 'FLAGS.*(BIND_NOW| NOW)' || fail "no immediate binding"
-  readelf --dyn-syms -W "$program" | grep -q __stack_chk_fail || fail "no stack protector"
-  file -b "$program" | grep -q 'dynamically linked' || fail "the program is not dynamically linked"
+  readelf -h "$program" | grep -q 'Type: *DYN' && pass || fail "the program is not position-independent"
+  readelf -l "$program" | grep -q GNU_RELRO && pass || fail "no read-only relocations"
+  readelf -d "$program" | grep -qE 'FLAGS.*(BIND_NOW| NOW)' && pass || fail "no immediate binding"
+  readelf --dyn-syms -W "$program" | grep -q __stack_chk_fail && pass || fail "no stack protector"
+  file -b "$program" | grep -q 'dynamically linked' && pass || fail "the program is not dynamically linked"
   local needed
   needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
   echo "needs: $needed"
   case " $needed" in
-    *" libc.so.6 "*) ;;
+    *" libc.so.6 "*) pass ;;
     *) fail "the program does not need the C library: $needed" ;;
   esac
   case "$needed" in
     *libstdc++* | *libgcc_s* | *ld-linux*) fail "the program needs a C++ runtime or loader library: $needed" ;;
+    *) pass ;;
   esac
   bill=$(printf '%s' "$sample_answers" | setsid "$program" | tail -n 3 | head -n 1)
   echo "$bill"
-  [ "$bill" = "$sample_total_line" ] || fail "the packaged program billed: $bill"
+  [ "$bill" = "$sample_total_line" ] && pass || fail "the packaged program billed: $bill"
 }
 
 lintian_() {
@@ -91,41 +110,41 @@ lintian_() {
   #   menu shows the terminal's own icon for it.
   local allowed='hardening-no-fortify-functions desktop-entry-lacks-icon-entry'
   # --fail-on none: a non-zero status is then lintian's own failure.
-  lintian --pedantic --display-info --fail-on none --color never "$deb" > "$work/lintian" 2>&1 ||
+  if ! lintian --pedantic --display-info --fail-on none --color never "$deb" > "$work/lintian" 2>&1; then
     fail "lintian could not check the package: $(cat "$work/lintian")"
+    return
+  fi
   grep -v 'with root privileges' "$work/lintian"
   local tag
   while read -r _ _ tag _; do
     case " $allowed " in *" $tag "*) ;; *) fail "lintian: $tag" ;; esac
   done < <(grep -E '^[EWIPX]: ' "$work/lintian")
+  [ "$failed" -eq 0 ] && pass
 }
 
 manual() {
   MANWIDTH=80 man -l "$work/root/usr/share/man/man1/biaya-warnet.1.gz" 2> "$work/man.err" |
     tee "$work/man"
-  [ -s "$work/man.err" ] && fail "man complained: $(cat "$work/man.err")"
-  grep -A 1 -x NAME "$work/man" | grep -q '^ *biaya-warnet - billing for the counter of an internet cafe (warnet)$' ||
-    fail "no NAME section naming biaya-warnet"
+  [ -s "$work/man.err" ] && fail "man complained: $(cat "$work/man.err")" || pass
+  grep -A 1 -x NAME "$work/man" | grep -q "^ *biaya-warnet - ${summary,}\$" && pass ||
+    fail "no NAME section naming biaya-warnet: ${summary,}"
   for section in SYNOPSIS DESCRIPTION 'THE SCREEN' TARIFF 'EXIT STATUS' 'TERMINAL AND SIGNALS' \
     FILES BUGS; do
-    grep -qx "$section" "$work/man" || fail "no $section section"
+    grep -qx "$section" "$work/man" && pass || fail "no $section section"
   done
-  # The tariff as the program has it.
-  local first further
-  first=$(sed -n 's/.*kFirstHourCharge = \([0-9]*\);.*/\1/p' "$source/src/tariff.h")
-  further=$(sed -n 's/.*kFurtherHourRate = \([0-9]*\);.*/\1/p' "$source/src/tariff.h")
-  tr -s ' \n' ' ' < "$work/man" | grep -q "The first hour costs Rp.$first .* every further hour costs Rp.$further\." ||
-    fail "the manual's tariff is not Rp.$first and Rp.$further"
+  tr -s ' \n' ' ' < "$work/man" |
+    grep -q "The first hour costs Rp.$first_hour_charge .* every further hour costs Rp.$further_hour_rate\." &&
+    pass || fail "the manual's tariff is not Rp.$first_hour_charge and Rp.$further_hour_rate"
 }
 
 menu() {
   entry=$work/root/usr/share/applications/biaya-warnet.desktop
   [ -f "$entry" ] || { fail "no menu entry"; return; }
-  desktop-file-validate "$entry" || fail "desktop-file-validate rejects the menu entry"
-  grep -qx 'Terminal=true' "$entry" || fail "the menu entry does not open a terminal"
+  desktop-file-validate "$entry" && pass || fail "desktop-file-validate rejects the menu entry"
+  has 'Terminal=true' "$entry" && pass || fail "the menu entry does not open a terminal"
   local program
   program=$(sed -n 's/^Exec=//p' "$entry")
-  [ -x "$work/root/usr/bin/$program" ] || fail "the menu entry starts $program, not the packaged program"
+  [ -x "$work/root/usr/bin/$program" ] && pass || fail "the menu entry starts $program, not the packaged program"
 }
 
 case "$check" in

@@ -51,6 +51,7 @@ for pattern in $made; do
     fail "no $pattern"
   elif cmp -s "$first" "$second"; then
     echo "same: $(sha256sum "$first" | cut -c1-64)  $pattern"
+    pass
   else
     fail "the two builds' $pattern differ"
   fi
@@ -59,5 +60,5 @@ done
 # The time every file of the .deb carries is the commit's.
 deb=$(ls "$one"/build-package/biaya-warnet_*.deb)
 times=$(dpkg-deb --fsys-tarfile "$deb" | tar -t -v --full-time --utc | awk '{ print $4 "T" $5 }' | sort -u)
-[ "$times" = "2026-01-01T00:00:00" ] || fail "the .deb's files are not from the commit's time: $times"
+[ "$times" = "2026-01-01T00:00:00" ] && pass || fail "the .deb's files are not from the commit's time: $times"
 finish; exit

@@ -1,6 +1,7 @@
 # What the shell tests share: a folder for the run's files, a skip where a
-# tool is missing, a count of the checks that passed and failed, a
-# byte-for-byte comparison, the one bounded wait of the shell tests and a
+# tool is missing, a count of the checks that passed and failed (pass and
+# fail, which every check calls once; finish says the count), a
+# byte-for-byte comparison shown row by row, the one bounded wait of the shell tests and a
 # quiet run of a step that must succeed. Sourced, not run.
 
 work=$(mktemp -d)
@@ -28,13 +29,29 @@ fail() {
   echo "FAILED: $*"
 }
 
-# Compares two files byte for byte, showing both when they differ.
+# same_bytes EXPECTED GOT: whether two files (GOT may be -, standard
+# input) hold the same bytes; where they differ, shows both row by row,
+# each row that differs twice, expected (-) over got (+), with its number,
+# control characters as ^X and each row's end as $.
 same_bytes() {
-  if cmp -s "$1" "$2"; then
+  cat -- "$2" > "$work/same_bytes.got"
+  if cmp -s "$1" "$work/same_bytes.got"; then
     return 0
   fi
-  echo "--- expected"; od -c "$1" | tail -n 6
-  echo "--- got"; od -c "$2" | tail -n 6
+  echo "--- expected (-) and got (+), row by row:"
+  awk 'FILENAME == ARGV[1] { want[FNR] = $0; wanted = FNR }
+       FILENAME == ARGV[2] { got[FNR] = $0; gotten = FNR }
+       END {
+         rows = wanted > gotten ? wanted : gotten
+         for (row = 1; row <= rows; row++) {
+           if (row <= wanted && row <= gotten && want[row] == got[row]) {
+             printf "%3d  %s\n", row, want[row]
+           } else {
+             printf "%3d- %s\n", row, row <= wanted ? want[row] : "(no row)"
+             printf "%3d+ %s\n", row, row <= gotten ? got[row] : "(no row)"
+           }
+         }
+       }' <(cat -vET -- "$1") <(cat -vET -- "$work/same_bytes.got")
   return 1
 }
 

@@ -90,12 +90,25 @@ answer_all() {
   answer computer_prompt "$1" && answer user_prompt "$2" && answer hours_prompt "$3"
 }
 
+# screen_is FILE: whether the screen, every one of its rows, is FILE.
+screen_is() { screen > "$work/screen" && cmp -s "$1" "$work/screen"; }
+
+# shows_the_bill_of FILE: whether the screen comes to be FILE (the bill
+# alone at its top), the cursor below the bill; shows both screens row by
+# row where it does not.
+shows_the_bill_of() {
+  wait_until cursor_at 0,5 && wait_until screen_is "$1" && return 0
+  screen > "$work/screen"
+  same_bytes "$1" "$work/screen"
+  echo "cursor at $(pane '#{cursor_x},#{cursor_y}')"
+  return 1
+}
+
 # shows_bill_screen FIRST FURTHER TOTAL: whether the screen is the bill
 # alone at its top, the cursor below it.
 shows_bill_screen() {
   bill_screen "$1" "$2" "$3" > "$work/expected"
-  wait_until cursor_at 0,5 && wait_until shows "$(on_screen total_label)$3" &&
-    screen > "$work/screen" && same_bytes "$work/expected" "$work/screen"
+  shows_the_bill_of "$work/expected"
 }
 
 # check_bill_screen WHAT FIRST FURTHER TOTAL: passes if the screen is the
@@ -105,7 +118,6 @@ check_bill_screen() {
     pass
   else
     fail "$1: not the bill $2/$3/$4 alone at the top, the cursor at 0,5"
-    cat "$work/screen" 2> /dev/null
   fi
 }
 
@@ -140,14 +152,38 @@ key_ends_the_run() {
   fi
 }
 
-# The bill on the screen after the scrollback was filled: the bill alone at
-# the top, the cursor below it, tmux's history emptied by the erase of the
-# scrollback, then KEY ends the run. COMMAND runs the program.
+# typed_sample_bill: the bill table's first row, one ordinary run, for the
+# tests that type it: its three answers in `sample_typed`, its first-hour,
+# further-hours and total amounts in `sample_amounts`.
+typed_sample_bill() {
+  read_table 5 bill_cases.txt
+  mapfile -t sample_typed <<< "${fields[1]%$'\n'}"
+  sample_amounts=("${fields[@]:2:3}")
+  if [ "${#sample_typed[@]}" -ne 3 ]; then
+    echo "the bill table's first row is not three answers: ${fields[1]}"
+    exit 1
+  fi
+}
+
+# bill_alone_on_a_screen_with_history COMMAND KEY [SCREEN]: the bill of
+# the table's first row on the screen after the scrollback was filled: the
+# bill alone at the top (the whole screen SCREEN, a file, when given), the
+# cursor below it, tmux's history emptied by the erase of the scrollback,
+# then KEY ends the run. COMMAND runs the program.
 bill_alone_on_a_screen_with_history() {
-  local command=$1 key=$2
+  local command=$1 key=$2 expected=${3:-}
+  typed_sample_bill
+  if [ -z "$expected" ]; then
+    expected=$work/expected-bill
+    bill_screen "${sample_amounts[@]}" > "$expected"
+  fi
   start_command "seq 50; $command"
-  answer_all 5 "Tamu 7" 3
-  check_bill_screen "after a scrollback" 3500 6000 9500
+  answer_all "${sample_typed[@]}"
+  if shows_the_bill_of "$expected"; then
+    pass
+  else
+    fail "after a scrollback: not the bill alone at the top, the cursor at 0,5"
+  fi
   local history
   history=$(pane '#{history_size}')
   if [ "$history" = 0 ]; then pass; else fail "the scrollback kept $history lines"; fi

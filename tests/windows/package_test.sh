@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # package_test.sh BUILD VERSION VERSION_PROBE OBJDUMP: the .zip a counter's owner is
 # given, made by CPack from the Windows build in BUILD: one folder named for
-# the version and the Windows it is for, holding the stripped, statically
-# linked .exe (well under 64 KB: the C++ runtime's exception support alone
-# would add over 100 KB) and the text on how to start it; the .exe
-# carries the version information that Windows shows in its properties.
+# the version and the Windows it is for, holding the stripped .exe (well
+# under 64 KB: the C++ runtime's exception support alone would add over
+# 100 KB; the DLLs it needs are imports_test.sh's to check) and the text on
+# how to start it; the .exe carries the version information that Windows
+# shows in its properties.
 set -u
 build=$1
 version=$2
@@ -32,8 +33,6 @@ size=$(stat -c %s "$exe")
 echo "biaya-warnet.exe: $size bytes"
 [ "$size" -lt 65536 ] && pass || fail "the .exe is $size bytes"
 if "$objdump" -h "$exe" | grep -q '\.debug'; then fail "the .exe is not stripped"; else pass; fi
-dlls=$("$objdump" -p "$exe" | awk '/DLL Name:/ { print $3 }' | sort | tr '\n' ' ')
-[ "$dlls" = "KERNEL32.dll msvcrt.dll " ] && pass || fail "the .exe needs DLLs: $dlls"
 grep -q "Command Prompt" "$work/$folder/BACA-SAYA.txt" && grep -q "klik dua kali" \
   "$work/$folder/BACA-SAYA.txt" && pass || fail "the counter's text is not in both languages"
 
