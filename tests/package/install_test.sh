@@ -4,13 +4,17 @@
 # and its documentation, and the installed program billing piped answers.
 # Then the deb workflow, run in the same tree, leaves the install manifest
 # of build/ as it was, and the README's removal takes away every file the
-# install put there and the folders it made for them, here the whole
-# prefix.
+# install put there and the folders it made for them, and nothing else: the
+# prefix starts with the empty folders a fresh Debian has under /usr/local,
+# and they are all still there afterwards.
 set -u
 source=$1
 . "$(dirname "$0")/common.sh"
 skip_without "apt-get install dpkg-dev file" cpack dpkg-shlibdeps file
 prefix=$work/prefix
+# What base-files makes under /usr/local, empty on a fresh machine.
+fresh_folders=(bin etc games include lib sbin share share/man src)
+for folder in "${fresh_folders[@]}"; do mkdir -p "$prefix/$folder"; done
 
 copy_sources "$source" "$work/src"
 cd "$work/src" || exit 1
@@ -37,9 +41,12 @@ if grep -qv "^$prefix/" build/install_manifest.txt; then
   fail "the manifest lists files outside $prefix"
   finish; exit
 fi
-xargs rm < build/install_manifest.txt &&
-  xargs -n 1 dirname < build/install_manifest.txt | sort -u | xargs rmdir -p --ignore-fail-on-non-empty ||
-  fail "the removal failed"
-left=$(find "$prefix" 2> /dev/null)
-[ -z "$left" ] && pass || fail "left after the removal: $left"
+# The removal line exactly as the README gives it, for /usr/local.
+removal=$(grep -m 1 '^xargs rm < build/install_manifest.txt' "$source/README.md")
+[ -n "$removal" ] || { fail "the README gives no removal line"; finish; exit; }
+echo "$removal"
+bash -c "${removal//\/usr\/local/$prefix}" || fail "the removal failed"
+(cd "$prefix" && find . -mindepth 1 | sort) > "$work/left"
+printf './%s\n' "${fresh_folders[@]}" | sort > "$work/fresh"
+diff "$work/fresh" "$work/left" && pass || fail "the removal left other than the fresh folders, or took one of them"
 finish; exit
