@@ -211,7 +211,6 @@ TEST(line_reader, reads_one_line_as_typed) {
       {"empty line", {"\n"}, true, ""},
       {"bytes past ASCII", {"Bu\xc3\xa9\n"}, true, "Bu\xc3\xa9"},
       {"zero bytes kept", {std::string("Ta\0mu\n", 6)}, true, std::string("Ta\0mu", 5)},
-      {"carriage returns dropped", {"Ta\rmu\r\n"}, true, "Tamu"},
       {"line across fills", {"Ta", "mu\n"}, true, "Tamu"},
       {"end of input ends the line", {"Tamu"}, true, "Tamu"},
       {"no input at all", {}, false, std::nullopt},
@@ -221,7 +220,8 @@ TEST(line_reader, reads_one_line_as_typed) {
       {"one past the room", {fits + "b\n"}, true, fits},
       {"far past a fill", {fits + std::string(1000, 'b') + "\n"}, true, fits},
       {"past the room to the end of input", {fits + "bbb"}, true, fits},
-      {"reading fails past the room", {fits + "bbb", failure}, false, fits},
+      // What does not fit is never read, so a failure there is not seen.
+      {"reading fails past the room", {fits + "bbb", failure}, true, fits},
   };
   for (LineCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -243,9 +243,12 @@ TEST(line_reader, reads_one_line_as_typed) {
   }
 }
 
+using Reader = warnet::LineSource::Reader;
+
 TEST(line_reader, drops_the_rest_of_a_long_line_and_goes_on_at_the_next) {
-  ScriptedInput input{std::string(600, 'n') + "\nne\rxt\n"};
-  warnet::LineReader reader(input);
+  ScriptedInput raw{std::string(600, 'n') + "\nne\rxt\n"};
+  warnet::LineSource input(raw);
+  warnet::LineReader reader(input.viewFor(Reader::name));
   char name[warnet::kNameCapacity];
   ASSERT_TRUE(reader.readLine(name));
   EXPECT_EQ(std::string(name), std::string(31, 'n'));
@@ -316,16 +319,16 @@ TEST(dialogue_readers, divide_typed_lines_between_the_answers) {
   }
 }
 
-using Reader = warnet::LineSource::Reader;
-
 // A pipe or a file: reads end wherever its writer's pieces end, and are
-// asked for in large blocks.
+// asked for in large blocks. Carriage returns never reach a reader.
 TEST(line_source, hands_out_lines_whatever_the_reads) {
-  ScriptedInput raw{"5\nTamu\n3\n", "Ta", "mu\n", std::string(600, 'x') + "\n", "end"};
+  ScriptedInput raw{"5\r\nTamu\n3\n", "Ta", "mu\n", "\r", "\r\r",
+                    std::string(600, 'x') + "\n", "e\rnd"};
   warnet::LineSource lines(raw);
-  warnet::InputSource& view = lines.viewFor(Reader::name);
+  warnet::InputSource& view = lines.viewFor(Reader::number);
   const std::string expected[] = {
-      "5\n", "Tamu\n", "3\n", "Tamu\n", std::string(512, 'x'), std::string(88, 'x') + "\n", "end"};
+      // The three carriage returns before the x's were the fill's first bytes.
+      "5\n", "Tamu\n", "3\n", "Tamu\n", std::string(509, 'x'), std::string(91, 'x') + "\n", "end"};
   char buffer[warnet::kFillSize];
   for (const std::string& line : expected) {
     const std::ptrdiff_t got = view.fetch(buffer, sizeof buffer);
@@ -337,23 +340,10 @@ TEST(line_source, hands_out_lines_whatever_the_reads) {
 }
 
 // A terminal in line mode ends a read early only where the typist did.
-class TypedLines final : public warnet::InputSource {
- public:
-  explicit TypedLines(ScriptedInput& lines) : lines_(lines) {}
-  std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override {
-    return lines_.fetch(buffer, capacity);
-  }
-  bool shortReadsEndLines() const override { return true; }
-  bool isTerminal() const override { return true; }
-
- private:
-  ScriptedInput& lines_;
-};
-
 TEST(line_source, takes_a_short_read_of_a_terminal_as_a_whole_line) {
   ScriptedInput typed{"5", std::string(512, ' '), " 3", "Tamu\n"};
-  TypedLines terminal(typed);
-  warnet::LineSource lines(terminal);
+  typed.typedInLineMode();
+  warnet::LineSource lines(typed);
   warnet::InputSource& view = lines.viewFor(Reader::number);
   const std::string expected[] = {"5", std::string(512, ' '), " 3", "Tamu\n"};
   char buffer[warnet::kFillSize];
@@ -368,7 +358,7 @@ TEST(line_source, takes_a_short_read_of_a_terminal_as_a_whole_line) {
 TEST(line_source, keeps_count_of_what_it_read_ahead_and_passes_failures_on) {
   ScriptedInput raw{"5\nTamu\n", ScriptedInput::kFailure};
   warnet::LineSource lines(raw);
-  warnet::InputSource& view = lines.viewFor(Reader::name);
+  warnet::InputSource& view = lines.viewFor(Reader::number);
   char buffer[4];
   EXPECT_EQ(view.fetch(buffer, sizeof buffer), 2);
   EXPECT_EQ(lines.readAhead(), 5U);
