@@ -40,8 +40,7 @@ std::ptrdiff_t LineSource::fetchFor(Reader reader, char* buffer, std::size_t cap
 
 // Only the number reader goes on with a line it started: the name reader
 // asks again only for its next line.
-std::ptrdiff_t LineSource::fetchWithCarriageReturns(Reader reader, char* buffer,
-                                                    std::size_t room) {
+std::ptrdiff_t LineSource::fetchWithCarriageReturns(Reader reader, char* buffer, std::size_t room) {
   if (reader == Reader::number && keptTaken_ < keptSize_) {
     return handOutKept(buffer, room);
   }

@@ -62,8 +62,7 @@ bool StandardInput::isCharacterDevice() const { return warnet::isCharacterDevice
 // never end its line, so it is left alone like a pipe.
 RestOfLastLine StandardInput::restOfLastLine() const {
   struct stat status {};
-  if (::fstat(STDIN_FILENO, &status) != 0 || S_ISFIFO(status.st_mode) ||
-      S_ISSOCK(status.st_mode)) {
+  if (::fstat(STDIN_FILENO, &status) != 0 || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
     return RestOfLastLine::leftAlone;
   }
   if (isTerminalInLineMode(STDIN_FILENO)) {

@@ -61,7 +61,8 @@ TEST(character_mode_terminal, waits_for_answers_typed_a_second_later) {
       ASSERT_TRUE(waitsAtTheQuestion(session));
     }
     session.type(answers);
-    EXPECT_TRUE(session.waitForOutput(warnet_test::onTerminal(warnet_test::billLines(bill.amounts))));
+    EXPECT_TRUE(
+        session.waitForOutput(warnet_test::onTerminal(warnet_test::billLines(bill.amounts))));
     session.type("x");
     const std::optional<warnet_test::PtyEnding> ending = session.waitForEnd();
     ASSERT_TRUE(ending.has_value()) << "the program did not end";

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <ostream>
 #include <stdexcept>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 

@@ -323,8 +323,8 @@ TEST(dialogue_readers, divide_typed_lines_between_the_answers) {
 // A pipe or a file: reads end wherever its writer's pieces end, and are
 // asked for in large blocks. Carriage returns never reach a reader.
 TEST(line_source, hands_out_lines_whatever_the_reads) {
-  ScriptedInput raw{"5\r\nTamu\n3\n", "Ta", "mu\n", "\r", "\r\r",
-                    std::string(600, 'x') + "\n", "e\rnd"};
+  ScriptedInput raw{"5\r\nTamu\n3\n", "Ta", "mu\n", "\r", "\r\r", std::string(600, 'x') + "\n",
+                    "e\rnd"};
   warnet::LineSource lines(raw);
   warnet::InputSource& view = lines.viewFor(Reader::number);
   const std::string expected[] = {
@@ -475,8 +475,8 @@ std::unique_ptr<ScriptedInput> inputOf(Kind kind, std::vector<std::string> reads
     raw->typedInLineMode();
   }
   raw->restOfLastLineIs(kind == Kind::pipe                    ? RestOfLastLine::leftAlone
-                       : kind == Kind::characterModeTerminal ? RestOfLastLine::onlyWhatIsThere
-                                                             : RestOfLastLine::readToItsEnd);
+                        : kind == Kind::characterModeTerminal ? RestOfLastLine::onlyWhatIsThere
+                                                              : RestOfLastLine::readToItsEnd);
   return raw;
 }
 
@@ -519,8 +519,18 @@ TEST(dialogue_readers, read_every_shape_of_long_line_and_leave_the_input_after_i
        5,
        3,
        1209},
-      {"its line feed in a read after a whole fill", Kind::pipe, {"5" + blanks(511) + "\n", "Tamu\n3\n"}, 5, 3, {}},
-      {"a read of one byte in the rest", Kind::pipe, {"5" + blanks(511), "\n", "Tamu\n", "3\n"}, 5, 3, {}},
+      {"its line feed in a read after a whole fill",
+       Kind::pipe,
+       {"5" + blanks(511) + "\n", "Tamu\n3\n"},
+       5,
+       3,
+       {}},
+      {"a read of one byte in the rest",
+       Kind::pipe,
+       {"5" + blanks(511), "\n", "Tamu\n", "3\n"},
+       5,
+       3,
+       {}},
       {"a kept rest of exactly the bound at a read's end", Kind::pipe, boundAtAReadsEnd, 5, 12, {}},
       {"the bound is 64 KiB",
        Kind::file,
@@ -529,7 +539,12 @@ TEST(dialogue_readers, read_every_shape_of_long_line_and_leave_the_input_after_i
        12,
        {}},
       {"a whole fill pending and no line feed", Kind::pipe, {"5\nTamu\n3" + blanks(511)}, 5, 3, {}},
-      {"a pending line moved to the front", Kind::pipe, {"5\nTamu\n" + blanks(504) + "12", "34\n"}, 5, 1234, {}},
+      {"a pending line moved to the front",
+       Kind::pipe,
+       {"5\nTamu\n" + blanks(504) + "12", "34\n"},
+       5,
+       1234,
+       {}},
       {"a name of 40 characters", Kind::file, {"5\n" + notes(40) + "\n3\nnext\n"}, 5, 3, 45},
       {"a name of 600 characters after both numbers",
        Kind::file,
@@ -545,9 +560,24 @@ TEST(dialogue_readers, read_every_shape_of_long_line_and_leave_the_input_after_i
        {}},
       // Typed at a terminal in line mode: Ctrl+D hands over what is typed
       // so far without a line feed.
-      {"Ctrl+D after the name, then Enter", Kind::lineModeTerminal, {"5\n", "Tamu", "\n", "3\n"}, 5, 3, {}},
-      {"Ctrl+D after 511 bytes", Kind::lineModeTerminal, {"5" + blanks(510), "Tamu\n", "3\n"}, 5, 3, {}},
-      {"Ctrl+D after exactly a fill", Kind::lineModeTerminal, {"5" + blanks(511), "Tamu\n", "3\n"}, 5, 3, {}},
+      {"Ctrl+D after the name, then Enter",
+       Kind::lineModeTerminal,
+       {"5\n", "Tamu", "\n", "3\n"},
+       5,
+       3,
+       {}},
+      {"Ctrl+D after 511 bytes",
+       Kind::lineModeTerminal,
+       {"5" + blanks(510), "Tamu\n", "3\n"},
+       5,
+       3,
+       {}},
+      {"Ctrl+D after exactly a fill",
+       Kind::lineModeTerminal,
+       {"5" + blanks(511), "Tamu\n", "3\n"},
+       5,
+       3,
+       {}},
       {"a quoted line feed, then two Ctrl+D",
        Kind::lineModeTerminal,
        {"\n5" + blanks(99), blanks(412), "Tamu\n", "3\n"},
@@ -574,8 +604,18 @@ TEST(dialogue_readers, take_the_rest_of_the_last_answers_line_off_the_input) {
   for (const std::size_t line : {513, 600, 5000, 70000}) {
     const std::string hoursLine = "3 " + notes(line - 3) + "\n";
     cases.push_back({"from a file", Kind::file, {"5\nTamu\n" + hoursLine + "7\n"}, 5, 3, 7 + line});
-    cases.push_back({"typed in line mode", Kind::lineModeTerminal, {"5\n", "Tamu\n", hoursLine, "7\n"}, 5, 3, 7 + line});
-    cases.push_back({"from a pipe held open", Kind::pipe, {"5\nTamu\n" + hoursLine.substr(0, line - 1)}, 5, 3, {}});
+    cases.push_back({"typed in line mode",
+                     Kind::lineModeTerminal,
+                     {"5\n", "Tamu\n", hoursLine, "7\n"},
+                     5,
+                     3,
+                     7 + line});
+    cases.push_back({"from a pipe held open",
+                     Kind::pipe,
+                     {"5\nTamu\n" + hoursLine.substr(0, line - 1)},
+                     5,
+                     3,
+                     {}});
   }
   const DialogueCase more[] = {
       {"typed in character mode, the rest there",
@@ -621,24 +661,10 @@ TEST(dialogue_readers, read_one_block_of_a_pipe_that_holds_more) {
 // of a line, or its end.
 TEST(dialogue_readers, answer_the_same_however_the_input_is_cut_into_reads) {
   std::mt19937 random(20261222);
-  const std::string pieces[] = {"5",
-                                "3",
-                                "0",
-                                "x",
-                                "a",
-                                "-",
-                                " ",
-                                "\t",
-                                "\n",
-                                "\r\n",
-                                "Tamu",
-                                std::string(300, ' '),
-                                std::string(520, 'n'),
-                                "12",
+  const std::string pieces[] = {"5", "3", "0", "x", "a", "-", " ", "\t", "\n", "\r\n", "Tamu",
+                                std::string(300, ' '), std::string(520, 'n'), "12",
                                 // Long last lines: hours and notes after them.
-                                "3 " + notes(511),
-                                "4" + blanks(598),
-                                "2 " + notes(4998) + "\n",
+                                "3 " + notes(511), "4" + blanks(598), "2 " + notes(4998) + "\n",
                                 notes(70000)};
   int differing = 0;
   for (int dialogue = 0; dialogue < 400; ++dialogue) {
@@ -663,8 +689,8 @@ TEST(dialogue_readers, answer_the_same_however_the_input_is_cut_into_reads) {
     const bool atALineStart =
         got.offset == 0 || got.offset == typed.size() || typed[got.offset - 1] == '\n';
     if ((!same || !atALineStart) && ++differing <= 3) {
-      ADD_FAILURE() << "answered otherwise or left the file at " << got.offset << " (read whole: "
-                    << expected.offset << ") when cut into " << reads.size()
+      ADD_FAILURE() << "answered otherwise or left the file at " << got.offset
+                    << " (read whole: " << expected.offset << ") when cut into " << reads.size()
                     << " reads: " << testing::PrintToString(typed.substr(0, 200));
     }
   }
