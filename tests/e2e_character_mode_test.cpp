@@ -63,6 +63,10 @@ TEST(character_mode_terminal, waits_for_answers_typed_a_second_later) {
     session.type(answers);
     EXPECT_TRUE(
         session.waitForOutput(warnet_test::onTerminal(warnet_test::billLines(bill.amounts))));
+    // Typed only once the key wait has set its mode, which drops what was
+    // typed before.
+    ASSERT_TRUE(
+        session.waitForMode([](const termios& mode) { return (mode.c_lflag & ECHO) == 0; }));
     session.type("x");
     const std::optional<warnet_test::PtyEnding> ending = session.waitForEnd();
     ASSERT_TRUE(ending.has_value()) << "the program did not end";
