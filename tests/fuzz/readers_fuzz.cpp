@@ -164,7 +164,11 @@ std::optional<std::int32_t> readChecked(warnet::NumberReader& numbers) {
 void checkName(const char* name, const ReaderView& view, bool named, bool failAtEnd) {
   const std::size_t lineFeed = view.seen.find('\n');
   const bool anyCharacter = lineFeed != 0 && !view.seen.empty();
-  const bool expectNamed = lineFeed != std::string::npos || (anyCharacter && !failAtEnd);
+  // A name that fills its room ends the reading of its line: no end or
+  // failure after it is seen.
+  const bool roomFilled = std::min(lineFeed, view.seen.size()) >= warnet::kNameCapacity;
+  const bool expectNamed =
+      lineFeed != std::string::npos || roomFilled || (anyCharacter && !failAtEnd);
   require(named == expectNamed, "readLine's result is not the rule's");
   if (!anyCharacter && lineFeed == std::string::npos) {
     for (std::size_t i = 0; i < warnet::kNameCapacity; ++i) {
