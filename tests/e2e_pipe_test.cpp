@@ -350,6 +350,7 @@ struct HugeCase {
   const char* what;
   std::function<void(int)> feed;
   const char* sameBillAs;  // a row of bill_cases.txt of the same shape, only shorter
+  InputKind kind = InputKind::pipe;
 };
 
 TEST(huge_input, keeps_memory_flat_and_the_bill_right) {
@@ -363,11 +364,15 @@ TEST(huge_input, keeps_memory_flat_and_the_bill_right) {
        "four hours after blanks"},
       {"digits of the hours", hugeRun(k200MiB, '0', "5\nTamu\n", "2\n"),
        "two hours after leading zeros"},
+      // Passed over to its end, to leave the file at the next line.
+      {"notes after the hours, from a file", hugeRun(k200MiB, 'n', "5\nTamu\n3 ", "\n"),
+       "one answer a line", InputKind::file},
   };
   for (const HugeCase& c : cases) {
     SCOPED_TRACE(c.what);
     RunOptions options;
     options.feed = c.feed;
+    options.inputKind = c.kind;
     options.timeLimit = std::chrono::minutes(3);
     const RunResult result = runProgram(options);
     EXPECT_TRUE(cleanRun(result));
