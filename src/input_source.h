@@ -3,11 +3,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace warnet {
 
 // The most one fetch of the input asks for.
 inline constexpr std::size_t kFillSize = 512;
+
+// How the rest of the last answer's line can be taken off the input once
+// the answers are read, so that nothing of that line is left for whatever
+// reads the input next.
+enum class RestOfLastLine : std::uint8_t {
+  // A pipe or a device that may stream for ever: its writer can keep it
+  // open, and waiting for the line's end would hold the bill back.
+  leftAlone,
+  // A file, a terminal in line mode, a console reading lines: the whole
+  // line is already there, so reading on to its line feed never waits.
+  readToItsEnd,
+  // A terminal in character mode: only what has been typed already.
+  onlyWhatIsThere,
+};
 
 // Never deleted through this base, so its destructor need not be virtual;
 // a virtual one would link the allocator's delete into the program.
@@ -27,11 +42,16 @@ class InputSource {
   // wherever its writer's pieces happen to end.
   virtual bool shortReadsEndLines() const { return false; }
 
-  // Whether the input may be typed at a terminal or a console, and is then
-  // read in small reads, as it hands over typed lines. Anything else (a
-  // file, a pipe) holds or streams bytes that large reads take in far fewer
-  // calls.
-  virtual bool isTerminal() const { return false; }
+  // Whether the input is a character device (a terminal, a console, or a
+  // device such as /dev/null), which hands over what is typed in small
+  // reads. Anything else (a file, a pipe) holds or streams bytes that large
+  // reads take in far fewer calls.
+  virtual bool isCharacterDevice() const { return false; }
+
+  virtual RestOfLastLine restOfLastLine() const { return RestOfLastLine::readToItsEnd; }
+  // Whether a fetch would give something at once, without waiting; asked
+  // only of an input whose rest of the last line is onlyWhatIsThere.
+  virtual bool hasInputWaiting() const { return true; }
 
  protected:
   InputSource() = default;

@@ -16,15 +16,36 @@ std::size_t lineLength(const char* bytes, std::size_t size) {
              : 0;
 }
 
+std::size_t withoutCarriageReturns(char* bytes, std::size_t size) {
+  return static_cast<std::size_t>(std::remove(bytes, bytes + size, '\r') - bytes);
+}
+
 }  // namespace
 
+// A fill of nothing but carriage returns would read as the end of the
+// input, so the next fill is fetched in its place.
 std::ptrdiff_t LineSource::fetchFor(Reader reader, char* buffer, std::size_t capacity) {
   const std::size_t room = std::min(capacity, kFillSize);
-  if (keptFor_ == reader && keptTaken_ < keptSize_) {
+  for (;;) {
+    const std::ptrdiff_t got = fetchWithCarriageReturns(reader, buffer, room);
+    if (got <= 0) {
+      return got;
+    }
+    const std::size_t size = withoutCarriageReturns(buffer, static_cast<std::size_t>(got));
+    if (size > 0) {
+      return static_cast<std::ptrdiff_t>(size);
+    }
+  }
+}
+
+// Only the number reader goes on with a line it started: the name reader
+// asks again only for its next line.
+std::ptrdiff_t LineSource::fetchWithCarriageReturns(Reader reader, char* buffer, std::size_t room) {
+  if (reader == Reader::number && keptTaken_ < keptSize_) {
     return handOutKept(buffer, room);
   }
-  if (lineUnfinished_ && owner_ != reader) {
-    passOverRestOfLine();
+  if (lineUnfinished_ && (owner_ == Reader::name || reader == Reader::name)) {
+    passOverRestOfLine(owner_ == Reader::number, true);
   }
   return handOutFill(reader, buffer, room);
 }
@@ -83,20 +104,40 @@ void LineSource::consume(std::size_t size) {
   }
 }
 
+void LineSource::finishLastLine() {
+  keptSize_ = keptTaken_ = 0;
+  if (!lineUnfinished_) {
+    return;
+  }
+  switch (raw_.restOfLastLine()) {
+    case RestOfLastLine::leftAlone:
+      return;
+    case RestOfLastLine::readToItsEnd:
+      passOverRestOfLine(false, true);
+      return;
+    case RestOfLastLine::onlyWhatIsThere:
+      passOverRestOfLine(false, false);
+      return;
+  }
+}
+
 // Reads to the end of the unfinished line, however far, keeping no more of
 // it than the bound.
-void LineSource::passOverRestOfLine() {
-  keptFor_ = owner_;
-  keptSize_ = keptTaken_ = 0;
+void LineSource::passOverRestOfLine(bool keepIt, bool waitForIt) {
+  if (keepIt) {
+    keptSize_ = keptTaken_ = 0;
+  }
   lineUnfinished_ = false;
   for (;;) {
     const std::size_t pending = end_ - start_;
     const std::size_t line = lineLength(bytes_ + start_, pending);
     const bool ends = line > 0 || pendingEndsLine_;
     const std::size_t size = line > 0 ? line : pending;
-    keep(bytes_ + start_, size);
+    if (keepIt) {
+      keep(bytes_ + start_, size);
+    }
     consume(size);
-    if (ends || readRaw() <= 0) {
+    if (ends || (!waitForIt && !raw_.hasInputWaiting()) || readRaw() <= 0) {
       return;
     }
   }
@@ -130,7 +171,7 @@ std::ptrdiff_t LineSource::readRaw() {
   const std::ptrdiff_t got = raw_.fetch(bytes_ + end_, wanted);
   if (got > 0) {
     const auto size = static_cast<std::size_t>(got);
-    pendingEndsLine_ = typed_ && size < wanted && lineLength(bytes_ + end_, size) == 0 &&
+    pendingEndsLine_ = smallReads_ && size < wanted && lineLength(bytes_ + end_, size) == 0 &&
                        raw_.shortReadsEndLines();
     end_ += size;
   }

@@ -61,10 +61,11 @@ int main() {
   warnet::StandardOutputSink sink;
   Output out(sink, warnet::standardOutputIsCharacterDevice() ? Output::Mode::immediate
                                                              : Output::Mode::held);
-  warnet::StandardInput standardInput;
-  warnet::LineSource input(standardInput);
-  warnet::NumberReader numbers(input.viewFor(warnet::LineSource::Reader::number), out);
-  warnet::LineReader lines(input.viewFor(warnet::LineSource::Reader::name));
+  // Static, as their buffers are large: the run must fit a small stack.
+  static warnet::StandardInput standardInput;
+  static warnet::LineSource input(standardInput);
+  static warnet::NumberReader numbers(input.viewFor(warnet::LineSource::Reader::number), out);
+  static warnet::LineReader lines(input.viewFor(warnet::LineSource::Reader::name));
 
   // An answer that cannot be read leaves these as they start, so a failed
   // hours answer bills the minimum rather than an arbitrary value.
@@ -79,6 +80,7 @@ int main() {
   lines.readLine(userName);
   out.text(kHoursPrompt);
   numbers.readNumber(hours);
+  input.finishLastLine();
   warnet::StandardInput::giveBack(input.readAhead());
 
   const warnet::ChargeBreakdown bill = warnet::chargeFor(hours);

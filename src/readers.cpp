@@ -1,8 +1,5 @@
 #include "readers.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace warnet {
 
 namespace {
@@ -35,62 +32,15 @@ int InputBuffer::peek() {
     if (ended_ != 0) {
       return ended_;
     }
-    ended_ = refill();
-    if (ended_ != 0) {
+    const std::ptrdiff_t got = source_.fetch(reinterpret_cast<char*>(bytes_), kFillSize);
+    position_ = 0;
+    size_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (got <= 0) {
+      ended_ = got == 0 ? kEnd : kFailure;
       return ended_;
     }
   }
   return bytes_[position_];
-}
-
-// Fetches until the fill holds something besides carriage returns.
-int InputBuffer::refill() {
-  for (;;) {
-    const int ended = fetch();
-    if (ended != 0) {
-      return ended;
-    }
-    removeCarriageReturns(0);
-    if (size_ > 0) {
-      return 0;
-    }
-  }
-}
-
-int InputBuffer::fetch() {
-  const std::ptrdiff_t got = source_.fetch(reinterpret_cast<char*>(bytes_), kFillSize);
-  position_ = 0;
-  if (got > 0) {
-    size_ = static_cast<std::size_t>(got);
-    return 0;
-  }
-  size_ = 0;
-  return got == 0 ? kEnd : kFailure;
-}
-
-void InputBuffer::removeCarriageReturns(std::size_t from) {
-  unsigned char* const last =
-      std::remove(bytes_ + from, bytes_ + size_, static_cast<unsigned char>('\r'));
-  size_ = static_cast<std::size_t>(last - bytes_);
-}
-
-// Looks for the line feed a whole fill at a time, straight from the
-// source: only what follows it is kept, so only that has its carriage
-// returns taken out.
-int InputBuffer::passOverRestOfLine() {
-  for (;;) {
-    const void* lineFeed = std::memchr(bytes_ + position_, '\n', size_ - position_);
-    if (lineFeed != nullptr) {
-      position_ =
-          static_cast<std::size_t>(static_cast<const unsigned char*>(lineFeed) - bytes_) + 1;
-      removeCarriageReturns(position_);
-      return '\n';
-    }
-    ended_ = fetch();
-    if (ended_ != 0) {
-      return ended_;
-    }
-  }
 }
 
 bool NumberReader::readNumber(std::int32_t& value) {
@@ -188,7 +138,8 @@ bool LineReader::readLine(std::span<char, kNameCapacity> storage) {
     anyCharacter = true;
     if (kept == room) {
       storage[kept] = '\0';
-      return buffer_.passOverRestOfLine() != InputBuffer::kFailure;
+      buffer_.dropRestOfFill();
+      return true;
     }
     storage[kept++] = static_cast<char>(c);
   }

@@ -18,9 +18,13 @@ namespace warnet {
 
 // Room for 31 characters and a terminating zero.
 inline constexpr std::size_t kNameCapacity = 32;
+// The line source never hands the name reader the rest of a line: the
+// first fill of the name's line must fill its room.
+static_assert(kNameCapacity <= kFillSize);
 
-// One reader's buffer. Carriage returns never get in: they are removed from
-// every fill, so a line ends at its line feed whatever sent it.
+// One reader's buffer: the fills it fetched, taken a byte at a time. Where
+// lines end, and what of them is passed over, is the line source's
+// business (line_source.h).
 class InputBuffer {
  public:
   static constexpr int kEnd = -1;
@@ -36,17 +40,10 @@ class InputBuffer {
   void take() { ++position_; }
   // Starts a new answer, which may fetch again after an earlier end.
   void startAnswer() { ended_ = 0; }
-  // Drops the input up to and with the next line feed: '\n' once past it,
-  // else kEnd or kFailure.
-  int passOverRestOfLine();
+  // Drops what is left of the last fill.
+  void dropRestOfFill() { position_ = size_; }
 
  private:
-  int refill();
-  // One fill from the source, as it came: 0, or kEnd or kFailure with the
-  // fill left empty.
-  int fetch();
-  void removeCarriageReturns(std::size_t from);
-
   InputSource& source_;
   unsigned char bytes_[kFillSize] = {};
   std::size_t position_ = 0;
@@ -85,7 +82,8 @@ class LineReader {
   explicit LineReader(InputSource& source) : buffer_(source) {}
 
   // Reads one line into `storage` as a zero-terminated text, blanks and tabs
-  // kept as typed. What does not fit is dropped up to the line feed, so the
+  // kept as typed. What does not fit is dropped with the rest of its fill;
+  // the line source passes over whatever of the line comes after, so the
   // next answer still starts on the next line. Gives false when there is no
   // line: at the end of input before any character (`storage` untouched),
   // or when reading failed partway (what was read is kept).

@@ -24,7 +24,9 @@ class StandardInput final : public InputSource {
  public:
   std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override;
   bool shortReadsEndLines() const override;
-  bool isTerminal() const override;
+  bool isCharacterDevice() const override;
+  RestOfLastLine restOfLastLine() const override;
+  bool hasInputWaiting() const override;
 
   // Returns `count` bytes that were read ahead but never used to the input,
   // where it can (a file), so that whatever runs next reads them.

@@ -139,12 +139,28 @@ bool StandardInput::shortReadsEndLines() const {
          (mode & ENABLE_LINE_INPUT) != 0;
 }
 
-// The console is read one typed line a read, as fetch does; a file, a pipe
-// or another device in large blocks.
-bool StandardInput::isTerminal() const {
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+// A console, or another character device such as NUL; a file or a pipe is
+// read in large blocks.
+bool StandardInput::isCharacterDevice() const {
+  return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_CHAR;
 }
+
+// A console reading lines has the whole of a line once Enter was pressed,
+// so reading its rest never waits; a pipe or a device may never end it.
+RestOfLastLine StandardInput::restOfLastLine() const {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(input, &mode) != 0) {
+    return (mode & ENABLE_LINE_INPUT) != 0 ? RestOfLastLine::readToItsEnd
+                                           : RestOfLastLine::leftAlone;
+  }
+  return GetFileType(input) == FILE_TYPE_DISK ? RestOfLastLine::readToItsEnd
+                                              : RestOfLastLine::leftAlone;
+}
+
+// Never asked: no input of this platform's is read only as far as it has
+// something waiting.
+bool StandardInput::hasInputWaiting() const { return false; }
 
 void StandardInput::giveBack(std::size_t count) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

@@ -1,10 +1,14 @@
 // The built program run the way a script or a redirection runs it: answers
 // from a pipe or a file, the bill to a file, no terminal at all.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -57,7 +61,19 @@ using warnet_test::RunOptions;
 using warnet_test::runProgram;
 using warnet_test::RunResult;
 
-const Amounts k3Hours{"3500", "6000", "9500"};
+// The bill of a row of bill_cases.txt, by its name there.
+const warnet_test::BillCase& billCase(std::string_view what) {
+  for (const warnet_test::BillCase& c : warnet_test::billCases()) {
+    if (c.what == what) {
+      return c;
+    }
+  }
+  throw std::out_of_range("no bill case named " + std::string(what));
+}
+
+const Amounts& billFor(std::string_view what) { return billCase(what).amounts; }
+
+const char* const k3Hours = "one answer a line";
 
 // The run ended by itself, with status 0, and wrote nothing to standard
 // error.
@@ -97,7 +113,7 @@ TEST(dialogue, ignores_arguments_and_closed_input) {
   options.arguments = {"--help", "-x", "7"};
   const RunResult result = runProgram(options);
   EXPECT_TRUE(cleanRun(result));
-  EXPECT_EQ(result.out, pipedOutput({"3500", "0", "3500"}));
+  EXPECT_EQ(result.out, pipedOutput(billFor("no answers at all")));
 }
 
 TEST(dialogue, leaves_unused_input_in_a_file_for_what_runs_next) {
@@ -106,15 +122,96 @@ TEST(dialogue, leaves_unused_input_in_a_file_for_what_runs_next) {
       {"5\nTamu\n3\n", "X"},
       {"5 3\nTamu\n", "next customer\n"},
       {"5" + std::string(600, ' ') + "\nTamu\n3\n", "next customer\n"},
+      // The hours line longer than a fill: the rest of it goes with the run.
+      {"5\nTamu\n3 " + std::string(513 - 3, 'n') + "\n", "NEXT\n"},
+      {"5\nTamu\n3 " + std::string(600 - 3, 'n') + "\n", "NEXT\n"},
+      {"5\nTamu\n3 " + std::string(5000 - 3, 'n') + "\n", "NEXT\n"},
+      {"5\nTamu\n3 " + std::string(70000 - 3, 'n') + "\n", "NEXT\n"},
+      // The hours never read: the lines read are the number's and the name's.
+      {"5abc\n" + std::string(600, 'n') + "\n", "3\nNEXT\n"},
+      {"5abc" + std::string(600, ' ') + "\nTamu\n", "3\nNEXT\n"},
+      {"5 3\n" + std::string(600, 'n') + "\n", "next\n"},
   };
   for (const auto& [answers, unused] : cases) {
-    SCOPED_TRACE(testing::PrintToString(answers + unused));
+    SCOPED_TRACE(testing::PrintToString(answers.substr(0, 16)) + ", " +
+                 std::to_string(answers.size()) + " bytes");
     RunOptions options;
     options.input = answers + unused;
     options.inputKind = InputKind::file;
     const RunResult result = runProgram(options);
     EXPECT_TRUE(cleanRun(result));
     EXPECT_EQ(result.inputOffsetAfter, static_cast<long>(answers.size()));
+  }
+}
+
+// Each run ends with the line of its last answer, so a second run of the
+// same file starts at the next customer's first answer.
+TEST(dialogue, a_second_run_of_the_same_file_bills_the_next_customer) {
+  const warnet_test::BillCase& first = billCase("a long hours line, then a second customer");
+  const warnet_test::BillCase& second = billCase("four hours");
+  ASSERT_TRUE(first.answers.ends_with(second.answers));
+  RunOptions options;
+  options.input = first.answers;
+  options.inputKind = InputKind::file;
+  const RunResult firstRun = runProgram(options);
+  EXPECT_TRUE(cleanRun(firstRun));
+  EXPECT_EQ(firstRun.out, pipedOutput(first.amounts));
+  EXPECT_EQ(firstRun.inputOffsetAfter,
+            static_cast<long>(first.answers.size() - second.answers.size()));
+  options.inputStartsAt = firstRun.inputOffsetAfter;
+  const RunResult secondRun = runProgram(options);
+  EXPECT_TRUE(cleanRun(secondRun));
+  EXPECT_EQ(secondRun.out, pipedOutput(second.amounts));
+}
+
+// Writes `text`, then keeps the pipe open until the program has closed its
+// end, at most 10 s.
+std::function<void(int)> keptOpenAfter(std::string text) {
+  return [text = std::move(text)](int fd) {
+    if (!warnet_test::writeAll(fd, text)) {
+      return;
+    }
+    warnet_test::pollUntil(
+        [fd] {
+          pollfd end{fd, 0, 0};
+          return ::poll(&end, 1, 0) == 1 && (end.revents & POLLERR) != 0;
+        },
+        10s, warnet_test::sleeping(5ms));
+  };
+}
+
+// The bill comes once the hours are read, though the writer keeps the pipe
+// open: neither the rest of a fill nor the rest of the hours line is
+// waited for.
+TEST(dialogue, bills_without_waiting_for_a_pipe_its_writer_keeps_open) {
+  const std::string cases[] = {
+      "5\nTamu\n3" + std::string(511, ' '),  // exactly a fill, no line feed
+      "5\nTamu\n3 " + std::string(640, 'n'),
+      "5\nTamu\n3\n",
+  };
+  for (const std::string& answers : cases) {
+    SCOPED_TRACE(testing::PrintToString(answers.substr(0, 12)));
+    RunOptions options;
+    options.feed = keptOpenAfter(answers);
+    options.timeLimit = 5s;
+    const RunResult result = runProgram(options);
+    EXPECT_TRUE(cleanRun(result));
+    EXPECT_EQ(result.out, pipedOutput(billFor(k3Hours)));
+  }
+}
+
+// No large buffer lives on the stack.
+TEST(dialogue, runs_to_the_bill_on_a_32_KiB_stack) {
+  const warnet_test::BillCase& bill = billCase("a long hours line, then a second customer");
+  for (const InputKind kind : {InputKind::pipe, InputKind::file}) {
+    SCOPED_TRACE(warnet_test::nameOf(kind));
+    RunOptions options;
+    options.input = bill.answers;
+    options.inputKind = kind;
+    options.stackLimitKiB = 32;
+    const RunResult result = runProgram(options);
+    EXPECT_TRUE(cleanRun(result));
+    EXPECT_EQ(result.out, pipedOutput(bill.amounts));
   }
 }
 
@@ -134,38 +231,49 @@ std::function<void(int)> inPieces(std::vector<std::string> pieces) {
   };
 }
 
-// A line is one answer however its writer cuts it into pieces.
+// A line is one answer however its writer cuts it into pieces: each row
+// of the bill table cut where the reads of the program must not matter.
 TEST(dialogue, answers_the_same_when_a_line_comes_in_pieces) {
   const struct {
-    std::vector<std::string> pieces;
-    const char* further;
-    const char* total;
+    const char* billCase;
+    std::vector<std::size_t> cuts;  // where each piece after the first starts
   } cases[] = {
-      {{"5 ", "3\nTamu\n"}, "6000", "9500"},
-      {{"5 ", " \nTamu\n3\n"}, "6000", "9500"},
-      {{"5", "abc\nTamu\n3\n"}, "0", "3500"},  // the hours fail on the pending abc
-      {{"5\nTa", "mu\n", "3", "\n"}, "6000", "9500"},
+      {"hours on the number's line", {2}},
+      {"one answer a line", {1, 4, 8, 9}},
+      {"text after the number fails the hours", {1}},
+      {"the number's long rest kept over the name", {1, 513, 514}},
+      {"a name of 600 characters after both numbers", {4, 516}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.pieces));
+    SCOPED_TRACE(c.billCase);
+    const warnet_test::BillCase& bill = billCase(c.billCase);
+    std::vector<std::string> pieces;
+    std::size_t from = 0;
+    for (const std::size_t cut : c.cuts) {
+      pieces.push_back(bill.answers.substr(from, cut - from));
+      from = cut;
+    }
+    pieces.push_back(bill.answers.substr(from));
     RunOptions options;
-    options.feed = inPieces(c.pieces);
+    options.feed = inPieces(pieces);
     const RunResult result = runProgram(options);
     EXPECT_TRUE(cleanRun(result));
-    EXPECT_EQ(result.out, pipedOutput({"3500", c.further, c.total}));
+    EXPECT_EQ(result.out, pipedOutput(bill.amounts));
   }
 }
 
-// To a file or a pipe the output is held back and written a line at a time
-// (the banner's four lines, the prompts before each number is read, the
-// three bill lines and the last empty lines: 10 writes); to a character
-// device each of the 20 pieces of text goes out at once. The count leaves
-// out what the run itself writes besides (a sanitizer's runtime does):
-// that is what a run to a full disk makes beyond its one failed write.
+// To a file or a pipe the output is held back until a line break or until
+// a question waits for its answer, so it takes no more write calls than
+// the output has lines and the dialogue questions; to a character device
+// each piece of text goes out at once, in more calls than that. The counts
+// leave out what the run itself writes besides (a sanitizer's runtime
+// does): that is what a run to a full disk makes beyond its one failed
+// write.
 TEST(dialogue, holds_its_output_back_unless_it_goes_to_a_character_device) {
-  const auto writeCalls = [](OutputKind kind) {
+  const warnet_test::BillCase& bill = billCase(k3Hours);
+  const auto writeCalls = [&](OutputKind kind) {
     RunOptions options;
-    options.input = "5\nTamu\n3\n";
+    options.input = bill.answers;
     options.outputKind = kind;
     const RunResult result = runProgram(options);
     EXPECT_TRUE(cleanRun(result));
@@ -173,8 +281,14 @@ TEST(dialogue, holds_its_output_back_unless_it_goes_to_a_character_device) {
   };
   const long besides = writeCalls(OutputKind::full) - 1;
   ASSERT_GE(besides, 0) << "the kernel's count of write calls cannot be read";
-  EXPECT_EQ(writeCalls(OutputKind::file) - besides, 10);
-  EXPECT_EQ(writeCalls(OutputKind::characterDevice) - besides, 20);
+  const std::string output = pipedOutput(bill.amounts);
+  const long lines = std::count(output.begin(), output.end(), '\n');
+  constexpr long kQuestions = 3;
+  const long held = writeCalls(OutputKind::file) - besides;
+  EXPECT_GE(held, 1);
+  EXPECT_LE(held, lines + kQuestions) << "held output went out in pieces";
+  EXPECT_GT(writeCalls(OutputKind::characterDevice) - besides, lines + kQuestions)
+      << "output to a character device was held";
 }
 
 class unwritable_output : public testing::TestWithParam<OutputKind> {};
@@ -201,7 +315,7 @@ TEST(busy_descriptors, late_answers_on_a_non_blocking_input_are_waited_for_witho
   };
   const RunResult result = runProgram(options);
   EXPECT_TRUE(cleanRun(result));
-  EXPECT_EQ(result.out, pipedOutput(k3Hours));
+  EXPECT_EQ(result.out, pipedOutput(billFor(k3Hours)));
   EXPECT_LT(result.cpuSeconds, 0.25) << "the program spun while it waited";
 }
 
@@ -211,7 +325,7 @@ TEST(busy_descriptors, a_full_non_blocking_output_gets_every_byte_of_the_bill) {
   options.outputKind = OutputKind::slowPipe;
   const RunResult result = runProgram(options);
   EXPECT_TRUE(cleanRun(result));
-  EXPECT_EQ(result.out, pipedOutput(k3Hours));
+  EXPECT_EQ(result.out, pipedOutput(billFor(k3Hours)));
 }
 
 // Writes `before`, then `fill` in pieces of 1 MiB until at least `size`
@@ -235,8 +349,8 @@ std::function<void(int)> hugeRun(std::size_t size, char fill, std::string before
 struct HugeCase {
   const char* what;
   std::function<void(int)> feed;
-  const char* further;
-  const char* total;
+  const char* sameBillAs;  // a row of bill_cases.txt of the same shape, only shorter
+  InputKind kind = InputKind::pipe;
 };
 
 TEST(huge_input, keeps_memory_flat_and_the_bill_right) {
@@ -245,18 +359,24 @@ TEST(huge_input, keeps_memory_flat_and_the_bill_right) {
   small.input = "5\nTamu\n3\n";
   const long baselineKiB = runProgram(small).maxResidentKiB;
   const HugeCase cases[] = {
-      {"name line", hugeRun(k200MiB, 'n', "5\n", "\n3\n"), "6000", "9500"},
-      {"blanks before the hours", hugeRun(k200MiB, ' ', "5\nTamu\n", "4\n"), "9000", "12500"},
-      {"digits of the hours", hugeRun(k200MiB, '0', "5\nTamu\n", "2\n"), "3000", "6500"},
+      {"name line", hugeRun(k200MiB, 'n', "5\n", "\n3\n"), "name longer than its room"},
+      {"blanks before the hours", hugeRun(k200MiB, ' ', "5\nTamu\n", "4\n"),
+       "four hours after blanks"},
+      {"digits of the hours", hugeRun(k200MiB, '0', "5\nTamu\n", "2\n"),
+       "two hours after leading zeros"},
+      // Passed over to its end, to leave the file at the next line.
+      {"notes after the hours, from a file", hugeRun(k200MiB, 'n', "5\nTamu\n3 ", "\n"),
+       "one answer a line", InputKind::file},
   };
   for (const HugeCase& c : cases) {
     SCOPED_TRACE(c.what);
     RunOptions options;
     options.feed = c.feed;
+    options.inputKind = c.kind;
     options.timeLimit = std::chrono::minutes(3);
     const RunResult result = runProgram(options);
     EXPECT_TRUE(cleanRun(result));
-    EXPECT_EQ(result.out, pipedOutput({"3500", c.further, c.total}));
+    EXPECT_EQ(result.out, pipedOutput(billFor(c.sameBillAs)));
     EXPECT_LT(result.maxResidentKiB, baselineKiB + 8 * 1024) << "memory grew with the input";
   }
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -211,7 +212,6 @@ TEST(line_reader, reads_one_line_as_typed) {
       {"empty line", {"\n"}, true, ""},
       {"bytes past ASCII", {"Bu\xc3\xa9\n"}, true, "Bu\xc3\xa9"},
       {"zero bytes kept", {std::string("Ta\0mu\n", 6)}, true, std::string("Ta\0mu", 5)},
-      {"carriage returns dropped", {"Ta\rmu\r\n"}, true, "Tamu"},
       {"line across fills", {"Ta", "mu\n"}, true, "Tamu"},
       {"end of input ends the line", {"Tamu"}, true, "Tamu"},
       {"no input at all", {}, false, std::nullopt},
@@ -221,7 +221,8 @@ TEST(line_reader, reads_one_line_as_typed) {
       {"one past the room", {fits + "b\n"}, true, fits},
       {"far past a fill", {fits + std::string(1000, 'b') + "\n"}, true, fits},
       {"past the room to the end of input", {fits + "bbb"}, true, fits},
-      {"reading fails past the room", {fits + "bbb", failure}, false, fits},
+      // What does not fit is never read, so a failure there is not seen.
+      {"reading fails past the room", {fits + "bbb", failure}, true, fits},
   };
   for (LineCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -243,9 +244,12 @@ TEST(line_reader, reads_one_line_as_typed) {
   }
 }
 
+using Reader = warnet::LineSource::Reader;
+
 TEST(line_reader, drops_the_rest_of_a_long_line_and_goes_on_at_the_next) {
-  ScriptedInput input{std::string(600, 'n') + "\nne\rxt\n"};
-  warnet::LineReader reader(input);
+  ScriptedInput raw{std::string(600, 'n') + "\nne\rxt\n"};
+  warnet::LineSource input(raw);
+  warnet::LineReader reader(input.viewFor(Reader::name));
   char name[warnet::kNameCapacity];
   ASSERT_TRUE(reader.readLine(name));
   EXPECT_EQ(std::string(name), std::string(31, 'n'));
@@ -316,16 +320,16 @@ TEST(dialogue_readers, divide_typed_lines_between_the_answers) {
   }
 }
 
-using Reader = warnet::LineSource::Reader;
-
 // A pipe or a file: reads end wherever its writer's pieces end, and are
-// asked for in large blocks.
+// asked for in large blocks. Carriage returns never reach a reader.
 TEST(line_source, hands_out_lines_whatever_the_reads) {
-  ScriptedInput raw{"5\nTamu\n3\n", "Ta", "mu\n", std::string(600, 'x') + "\n", "end"};
+  ScriptedInput raw{"5\r\nTamu\n3\n", "Ta", "mu\n", "\r", "\r\r", std::string(600, 'x') + "\n",
+                    "e\rnd"};
   warnet::LineSource lines(raw);
-  warnet::InputSource& view = lines.viewFor(Reader::name);
+  warnet::InputSource& view = lines.viewFor(Reader::number);
   const std::string expected[] = {
-      "5\n", "Tamu\n", "3\n", "Tamu\n", std::string(512, 'x'), std::string(88, 'x') + "\n", "end"};
+      // The three carriage returns before the x's were the fill's first bytes.
+      "5\n", "Tamu\n", "3\n", "Tamu\n", std::string(509, 'x'), std::string(91, 'x') + "\n", "end"};
   char buffer[warnet::kFillSize];
   for (const std::string& line : expected) {
     const std::ptrdiff_t got = view.fetch(buffer, sizeof buffer);
@@ -337,23 +341,10 @@ TEST(line_source, hands_out_lines_whatever_the_reads) {
 }
 
 // A terminal in line mode ends a read early only where the typist did.
-class TypedLines final : public warnet::InputSource {
- public:
-  explicit TypedLines(ScriptedInput& lines) : lines_(lines) {}
-  std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override {
-    return lines_.fetch(buffer, capacity);
-  }
-  bool shortReadsEndLines() const override { return true; }
-  bool isTerminal() const override { return true; }
-
- private:
-  ScriptedInput& lines_;
-};
-
 TEST(line_source, takes_a_short_read_of_a_terminal_as_a_whole_line) {
   ScriptedInput typed{"5", std::string(512, ' '), " 3", "Tamu\n"};
-  TypedLines terminal(typed);
-  warnet::LineSource lines(terminal);
+  typed.typedInLineMode();
+  warnet::LineSource lines(typed);
   warnet::InputSource& view = lines.viewFor(Reader::number);
   const std::string expected[] = {"5", std::string(512, ' '), " 3", "Tamu\n"};
   char buffer[warnet::kFillSize];
@@ -368,7 +359,7 @@ TEST(line_source, takes_a_short_read_of_a_terminal_as_a_whole_line) {
 TEST(line_source, keeps_count_of_what_it_read_ahead_and_passes_failures_on) {
   ScriptedInput raw{"5\nTamu\n", ScriptedInput::kFailure};
   warnet::LineSource lines(raw);
-  warnet::InputSource& view = lines.viewFor(Reader::name);
+  warnet::InputSource& view = lines.viewFor(Reader::number);
   char buffer[4];
   EXPECT_EQ(view.fetch(buffer, sizeof buffer), 2);
   EXPECT_EQ(lines.readAhead(), 5U);
@@ -453,24 +444,228 @@ TEST(dialogue_readers, pass_over_a_long_name_and_count_exactly_what_was_read_bey
   }
 }
 
+// One run of the program's readers over `raw`: the three answers through
+// the line source, then the last answer's line taken off the input.
+struct DialogueRun {
+  Answers answers;
+  // How far into a file the run leaves it: what was read, less what is
+  // given back.
+  std::size_t offset = 0;
+};
+
+DialogueRun runOver(ScriptedInput& raw) {
+  warnet::LineSource input(raw);
+  DialogueRun run{answer(input)};
+  input.finishLastLine();
+  run.offset = raw.delivered() - input.readAhead();
+  return run;
+}
+
+enum class Kind { file, pipe, lineModeTerminal, characterModeTerminal };
+
+// The reads of a pipe or a terminal end where its writer stops writing and
+// keeps it open; a file ends.
+std::unique_ptr<ScriptedInput> inputOf(Kind kind, std::vector<std::string> reads) {
+  using warnet::RestOfLastLine;
+  if (kind != Kind::file) {
+    reads.push_back(ScriptedInput::kHeldOpen);
+  }
+  auto raw = std::make_unique<ScriptedInput>(reads);
+  if (kind == Kind::lineModeTerminal) {
+    raw->typedInLineMode();
+  }
+  raw->restOfLastLineIs(kind == Kind::pipe                    ? RestOfLastLine::leftAlone
+                        : kind == Kind::characterModeTerminal ? RestOfLastLine::onlyWhatIsThere
+                                                              : RestOfLastLine::readToItsEnd);
+  return raw;
+}
+
+std::string notes(std::size_t size) { return std::string(size, 'n'); }
+std::string blanks(std::size_t size) { return std::string(size, ' '); }
+
+struct DialogueCase {
+  const char* what;
+  Kind kind;
+  std::vector<std::string> reads;
+  std::optional<std::int32_t> computer;
+  std::optional<std::int32_t> hours;
+  std::optional<std::size_t> offset;  // checked where given
+};
+
+void checkDialogue(const DialogueCase& c) {
+  SCOPED_TRACE(c.what);
+  const std::unique_ptr<ScriptedInput> raw = inputOf(c.kind, c.reads);
+  const DialogueRun run = runOver(*raw);
+  EXPECT_EQ(run.answers.computer, c.computer);
+  EXPECT_EQ(run.answers.hours, c.hours);
+  if (c.offset) {
+    EXPECT_EQ(run.offset, *c.offset);
+  }
+  EXPECT_EQ(raw->waitsForEver(), 0) << "waited for input the answers do not need";
+}
+
+// Each row is a shape of input on which a slip in the line source gives
+// other answers or leaves the input elsewhere. Each string is one read;
+// a pipe's or a terminal's writer then keeps it open.
+TEST(dialogue_readers, read_every_shape_of_long_line_and_leave_the_input_after_it) {
+  constexpr std::size_t k64KiB = std::size_t{64} * 1024;  // the documented bound
+  std::vector<std::string> boundAtAReadsEnd{"5" + blanks(511)};
+  boundAtAReadsEnd.insert(boundAtAReadsEnd.end(), 15, blanks(4096));
+  boundAtAReadsEnd.insert(boundAtAReadsEnd.end(), {blanks(4094) + "12", "34\nTamu\n7\n"});
+  const DialogueCase cases[] = {
+      {"the number's long rest kept over the name",
+       Kind::file,
+       {"5" + blanks(1200) + "\nTamu\n3\n"},
+       5,
+       3,
+       1209},
+      {"its line feed in a read after a whole fill",
+       Kind::pipe,
+       {"5" + blanks(511) + "\n", "Tamu\n3\n"},
+       5,
+       3,
+       {}},
+      {"a read of one byte in the rest",
+       Kind::pipe,
+       {"5" + blanks(511), "\n", "Tamu\n", "3\n"},
+       5,
+       3,
+       {}},
+      {"a kept rest of exactly the bound at a read's end", Kind::pipe, boundAtAReadsEnd, 5, 12, {}},
+      {"the bound is 64 KiB",
+       Kind::file,
+       {"5" + blanks(k64KiB + warnet::kFillSize - 3) + "1234\nTamu\n7\n"},
+       5,
+       12,
+       {}},
+      {"a whole fill pending and no line feed", Kind::pipe, {"5\nTamu\n3" + blanks(511)}, 5, 3, {}},
+      {"a pending line moved to the front",
+       Kind::pipe,
+       {"5\nTamu\n" + blanks(504) + "12", "34\n"},
+       5,
+       1234,
+       {}},
+      {"a name of 40 characters", Kind::file, {"5\n" + notes(40) + "\n3\nnext\n"}, 5, 3, 45},
+      {"a name of 600 characters after both numbers",
+       Kind::file,
+       {"5 3\n" + notes(600) + "\nnext\n"},
+       5,
+       3,
+       605},
+      {"a carriage return at a fill's start, inside a number",
+       Kind::file,
+       {blanks(511) + "1\r2\nTamu\n3\n"},
+       12,
+       3,
+       {}},
+      // Typed at a terminal in line mode: Ctrl+D hands over what is typed
+      // so far without a line feed.
+      {"Ctrl+D after the name, then Enter",
+       Kind::lineModeTerminal,
+       {"5\n", "Tamu", "\n", "3\n"},
+       5,
+       3,
+       {}},
+      {"Ctrl+D after 511 bytes",
+       Kind::lineModeTerminal,
+       {"5" + blanks(510), "Tamu\n", "3\n"},
+       5,
+       3,
+       {}},
+      {"Ctrl+D after exactly a fill",
+       Kind::lineModeTerminal,
+       {"5" + blanks(511), "Tamu\n", "3\n"},
+       5,
+       3,
+       {}},
+      {"a quoted line feed, then two Ctrl+D",
+       Kind::lineModeTerminal,
+       {"\n5" + blanks(99), blanks(412), "Tamu\n", "3\n"},
+       5,
+       3,
+       {}},
+      {"the longest typed line in one read",
+       Kind::lineModeTerminal,
+       {"5\n", "Tamu\n", "3" + blanks(4094) + "\n", "next\n"},
+       5,
+       3,
+       4103},
+  };
+  for (const DialogueCase& c : cases) {
+    checkDialogue(c);
+  }
+}
+
+// The last answer's line ends with the run: a file is left at the start of
+// the next line, a terminal keeps nothing of the line, and a pipe whose
+// writer keeps it open is not waited on for it.
+TEST(dialogue_readers, take_the_rest_of_the_last_answers_line_off_the_input) {
+  std::vector<DialogueCase> cases;
+  for (const std::size_t line : {513, 600, 5000, 70000}) {
+    const std::string hoursLine = "3 " + notes(line - 3) + "\n";
+    cases.push_back({"from a file", Kind::file, {"5\nTamu\n" + hoursLine + "7\n"}, 5, 3, 7 + line});
+    cases.push_back({"typed in line mode",
+                     Kind::lineModeTerminal,
+                     {"5\n", "Tamu\n", hoursLine, "7\n"},
+                     5,
+                     3,
+                     7 + line});
+    cases.push_back({"from a pipe held open",
+                     Kind::pipe,
+                     {"5\nTamu\n" + hoursLine.substr(0, line - 1)},
+                     5,
+                     3,
+                     {}});
+  }
+  const DialogueCase more[] = {
+      {"typed in character mode, the rest there",
+       Kind::characterModeTerminal,
+       {"5\n", "Tamu\n", "3 " + notes(600), notes(7) + "\n", "7\n"},
+       5,
+       3,
+       617},
+      {"typed in character mode, the rest not yet",
+       Kind::characterModeTerminal,
+       {"5\n", "Tamu\n", "3 " + notes(600)},
+       5,
+       3,
+       609},
+      {"the hours fail at once after a long name",
+       Kind::file,
+       {"5abc\n" + notes(600) + "\n3\n"},
+       5,
+       std::nullopt,
+       606},
+      {"the hours fail at once on a long first line's rest",
+       Kind::file,
+       {"5abc" + blanks(600) + "\nTamu\n3\n"},
+       5,
+       std::nullopt,
+       610},
+  };
+  cases.insert(cases.end(), std::begin(more), std::end(more));
+  for (const DialogueCase& c : cases) {
+    checkDialogue(c);
+  }
+}
+
+// A pipe that holds more than a block gives the run one block, no more.
+TEST(dialogue_readers, read_one_block_of_a_pipe_that_holds_more) {
+  const std::unique_ptr<ScriptedInput> raw = inputOf(Kind::pipe, {"5\nTamu\n3\n" + notes(100000)});
+  runOver(*raw);
+  EXPECT_EQ(raw->delivered(), std::size_t{64} * 1024);
+}
+
 // Any input cut into reads at any points gives the same answers as the
-// same input read whole.
+// same input read whole, and leaves a file at the same place: the start
+// of a line, or its end.
 TEST(dialogue_readers, answer_the_same_however_the_input_is_cut_into_reads) {
   std::mt19937 random(20261222);
-  const std::string pieces[] = {"5",
-                                "3",
-                                "0",
-                                "x",
-                                "a",
-                                "-",
-                                " ",
-                                "\t",
-                                "\n",
-                                "\r\n",
-                                "Tamu",
-                                std::string(300, ' '),
-                                std::string(520, 'n'),
-                                "12"};
+  const std::string pieces[] = {"5", "3", "0", "x", "a", "-", " ", "\t", "\n", "\r\n", "Tamu",
+                                std::string(300, ' '), std::string(520, 'n'), "12",
+                                // Long last lines: hours and notes after them.
+                                "3 " + notes(511), "4" + blanks(598), "2 " + notes(4998) + "\n",
+                                notes(70000)};
   int differing = 0;
   for (int dialogue = 0; dialogue < 400; ++dialogue) {
     std::string typed;
@@ -478,8 +673,7 @@ TEST(dialogue_readers, answer_the_same_however_the_input_is_cut_into_reads) {
       typed += pieces[random() % std::size(pieces)];
     }
     ScriptedInput whole{typed};
-    warnet::LineSource wholeInput(whole);
-    const Answers expected = answer(wholeInput);
+    const DialogueRun expected = runOver(whole);
     std::vector<std::string> reads;
     for (std::size_t at = 0; at < typed.size();) {
       const std::size_t size = 1 + random() % 700;
@@ -487,13 +681,17 @@ TEST(dialogue_readers, answer_the_same_however_the_input_is_cut_into_reads) {
       at += size;
     }
     ScriptedInput cut(reads);
-    warnet::LineSource cutInput(cut);
-    const Answers got = answer(cutInput);
-    const bool same = got.computer == expected.computer && got.named == expected.named &&
-                      got.name == expected.name && got.hours == expected.hours;
-    if (!same && ++differing <= 3) {
-      ADD_FAILURE() << "answered otherwise when cut into " << reads.size()
-                    << " reads: " << testing::PrintToString(typed);
+    const DialogueRun got = runOver(cut);
+    const Answers& a = got.answers;
+    const Answers& b = expected.answers;
+    const bool same = a.computer == b.computer && a.named == b.named && a.name == b.name &&
+                      a.hours == b.hours && got.offset == expected.offset;
+    const bool atALineStart =
+        got.offset == 0 || got.offset == typed.size() || typed[got.offset - 1] == '\n';
+    if ((!same || !atALineStart) && ++differing <= 3) {
+      ADD_FAILURE() << "answered otherwise or left the file at " << got.offset
+                    << " (read whole: " << expected.offset << ") when cut into " << reads.size()
+                    << " reads: " << testing::PrintToString(typed.substr(0, 200));
     }
   }
   EXPECT_EQ(differing, 0);

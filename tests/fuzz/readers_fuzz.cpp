@@ -3,8 +3,8 @@
 // tariff rule and the amount printing driven with the hours read.
 //
 // Input layout: the first byte chooses how the rest is fetched
-//   bit 0     through the line source, as the program reads, in reads cut
-//             at points the typed bytes choose; else straight in fills
+//   bit 0     reads cut at points the typed bytes choose; else reads all
+//             of the fill size
 //   bit 1     the input ends in a failed read rather than its end
 //   bits 2-7  the fill size: 0 means 512 bytes, n means 8 * n bytes; the
 //             longest read when cut
@@ -12,8 +12,8 @@
 //
 // Besides "no crash", it checks what must always hold, against an oracle
 // written independently of the readers, and aborts when something does not.
-// Through the line source, the answers must also be those of the same input
-// read whole.
+// The readers fetch through the line source, as the program's do; the
+// answers must also be those of the same input read whole.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -71,24 +71,18 @@ class FuzzedFills final : public warnet::InputSource {
 // carriage returns dropped, for the oracle.
 class ReaderView final : public warnet::InputSource {
  public:
-  ReaderView(warnet::InputSource& source, bool lineAFill)
-      : source_(source), lineAFill_(lineAFill) {}
+  explicit ReaderView(warnet::InputSource& source) : source_(source) {}
   std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override {
     require(capacity <= warnet::kFillSize, "a fill asked for more than 512 bytes");
     ++fetches;
     const std::ptrdiff_t got = source_.fetch(buffer, capacity);
     if (got > 0) {
       const std::string_view fill(buffer, static_cast<std::size_t>(got));
-      if (lineAFill_) {
-        const std::size_t lineFeed = fill.find('\n');
-        require(lineFeed == std::string_view::npos || lineFeed == fill.size() - 1,
-                "a fill held more than one line");
-      }
-      for (const char c : fill) {
-        if (c != '\r') {
-          seen.push_back(c);
-        }
-      }
+      const std::size_t lineFeed = fill.find('\n');
+      require(lineFeed == std::string_view::npos || lineFeed == fill.size() - 1,
+              "a fill held more than one line");
+      require(fill.find('\r') == std::string_view::npos, "a fill held a carriage return");
+      seen.append(fill);
     }
     return got;
   }
@@ -97,7 +91,6 @@ class ReaderView final : public warnet::InputSource {
 
  private:
   warnet::InputSource& source_;
-  bool lineAFill_;
 };
 
 class CountingOutput final : public warnet::PendingOutput {
@@ -171,7 +164,11 @@ std::optional<std::int32_t> readChecked(warnet::NumberReader& numbers) {
 void checkName(const char* name, const ReaderView& view, bool named, bool failAtEnd) {
   const std::size_t lineFeed = view.seen.find('\n');
   const bool anyCharacter = lineFeed != 0 && !view.seen.empty();
-  const bool expectNamed = lineFeed != std::string::npos || (anyCharacter && !failAtEnd);
+  // A name that fills its room ends the reading of its line: no end or
+  // failure after it is seen.
+  const bool roomFilled = std::min(lineFeed, view.seen.size()) >= warnet::kNameCapacity;
+  const bool expectNamed =
+      lineFeed != std::string::npos || roomFilled || (anyCharacter && !failAtEnd);
   require(named == expectNamed, "readLine's result is not the rule's");
   if (!anyCharacter && lineFeed == std::string::npos) {
     for (std::size_t i = 0; i < warnet::kNameCapacity; ++i) {
@@ -212,10 +209,10 @@ struct Answers {
 
 // The dialogue's three answers from `raw` through the line source.
 Answers answersOf(warnet::InputSource& raw) {
-  warnet::LineSource lines(raw);
+  const auto lines = std::make_unique<warnet::LineSource>(raw);
   CountingOutput output;
-  warnet::NumberReader numbers(lines.viewFor(warnet::LineSource::Reader::number), output);
-  warnet::LineReader names(lines.viewFor(warnet::LineSource::Reader::name));
+  warnet::NumberReader numbers(lines->viewFor(warnet::LineSource::Reader::number), output);
+  warnet::LineReader names(lines->viewFor(warnet::LineSource::Reader::name));
   Answers got;
   got.computer = readChecked(numbers);
   got.named = names.readLine(got.name);
@@ -229,15 +226,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;
   }
-  const bool lineAFill = (data[0] & 1) != 0;
+  const bool cutReads = (data[0] & 1) != 0;
   const bool failAtEnd = (data[0] & 2) != 0;
   const std::size_t fillSize = (data[0] >> 2) == 0 ? 512 : std::size_t{8} * (data[0] >> 2);
   const std::string_view typed(reinterpret_cast<const char*>(data + 1), size - 1);
-  FuzzedFills fills(typed, fillSize, failAtEnd, lineAFill);
-  warnet::LineSource lines(fills);
+  FuzzedFills fills(typed, fillSize, failAtEnd, cutReads);
+  // On the heap: a line source is large for a fuzzer's stack.
+  const auto lines = std::make_unique<warnet::LineSource>(fills);
   using Reader = warnet::LineSource::Reader;
-  ReaderView numberView(lineAFill ? lines.viewFor(Reader::number) : fills, lineAFill);
-  ReaderView nameView(lineAFill ? lines.viewFor(Reader::name) : fills, lineAFill);
+  ReaderView numberView(lines->viewFor(Reader::number));
+  ReaderView nameView(lines->viewFor(Reader::name));
   CountingOutput output;
   warnet::NumberReader numbers(numberView, output);
   warnet::LineReader names(nameView);
@@ -264,13 +262,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(hours == oracleNumber(numberView.seen, at), "the hours are not the rule's");
   }
   checkName(name.get(), nameView, named, failAtEnd);
-  if (lineAFill) {
-    FuzzedFills whole(typed, warnet::kFillSize, failAtEnd);
-    const Answers once = answersOf(whole);
-    require(once.computer == computer && once.hours == hours && once.named == named &&
-                (!named || std::strcmp(once.name, name.get()) == 0),
-            "the answers depend on where the reads were cut");
-  }
+  FuzzedFills whole(typed, warnet::kBulkReadSize, failAtEnd);
+  const Answers once = answersOf(whole);
+  require(once.computer == computer && once.hours == hours && once.named == named &&
+              (!named || std::strcmp(once.name, name.get()) == 0),
+          "the answers depend on where the reads were cut");
   // The dialogue bills 0 hours for an answer that could not be read; every
   // value read is a possible hours answer, so bill both.
   checkBill(computer.value_or(0));

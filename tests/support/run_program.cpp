@@ -82,7 +82,7 @@ RunResult runProgram(const RunOptions& options) {
   std::signal(SIGPIPE, SIG_IGN);  // the program may stop reading early
   std::vector<std::string> args{programPath()};
   args.insert(args.end(), options.arguments.begin(), options.arguments.end());
-  ExecArguments exec(args, options.environment);
+  ExecArguments exec(args, {});
 
   TempFile inputFile;
   TempFile outFile;
@@ -105,18 +105,18 @@ RunResult runProgram(const RunOptions& options) {
     } else {
       writeAll(inputFile.fd(), options.input);
     }
-    ::lseek(inputFile.fd(), 0, SEEK_SET);
+    ::lseek(inputFile.fd(), options.inputStartsAt, SEEK_SET);
     streams.in = inputFile.fd();
   }
-  int fullDevice = -1;
+  int outputDevice = -1;
   if (options.outputKind == OutputKind::closed) {
     streams.out = kClosed;
   } else if (options.outputKind == OutputKind::full) {
-    fullDevice = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    streams.out = fullDevice;
+    outputDevice = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    streams.out = outputDevice;
   } else if (options.outputKind == OutputKind::characterDevice) {
-    fullDevice = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    streams.out = fullDevice;
+    outputDevice = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    streams.out = outputDevice;
   } else if (options.outputKind == OutputKind::pipeWithoutReader) {
     pipeOrThrow(outputPipe);
     ::close(outputPipe[0]);
@@ -133,9 +133,14 @@ RunResult runProgram(const RunOptions& options) {
   }
   if (pid == 0) {
     ::setsid();  // no controlling terminal, as under CI or cron
+    if (options.stackLimitKiB > 0) {
+      const rlim_t bytes = static_cast<rlim_t>(options.stackLimitKiB) * 1024;
+      const rlimit stack{bytes, bytes};
+      ::setrlimit(RLIMIT_STACK, &stack);
+    }
     becomeProgram(streams, exec.argv(), exec.envp());
   }
-  for (int fd : {inputPipe[0], outputPipe[1], fullDevice}) {
+  for (int fd : {inputPipe[0], outputPipe[1], outputDevice}) {
     if (fd >= 0) {
       ::close(fd);
     }

@@ -29,7 +29,11 @@ struct RunOptions {
   // /dev/null, which is no terminal but counts as one.
   OutputKind outputKind = OutputKind::file;
   std::vector<std::string> arguments;
-  std::vector<std::string> environment;  // NAME=VALUE, over the test's own
+  // With InputKind::file: where in the file the program starts reading, as
+  // a second run of the same file starts where the first left it.
+  long inputStartsAt = 0;
+  // The program's stack limit (ulimit -s), in KiB; 0: the test's own.
+  long stackLimitKiB = 0;
   std::chrono::milliseconds timeLimit{20000};
 };
 

@@ -39,6 +39,24 @@ verify() {
 
 for_each_bill_case check
 
+# Each run ends with the line of its last answer: a second run of the same
+# file bills the next customer, and what reads the file next starts at the
+# line after the answers.
+declare -A answers_of amounts_of
+remember() { answers_of[$1]=$2; amounts_of[$1]="$3 $4 $5"; }
+for_each_bill_case remember
+first="a long hours line, then a second customer"
+second="four hours"
+printf '%s' "${answers_of[$first]}" > "$work/in"
+# shellcheck disable=SC2086 # the three amounts, one word each
+{ piped_output ${amounts_of[$first]}; piped_output ${amounts_of[$second]}; } | with_crlf \
+  > "$work/expected"
+{ run; run; } < "$work/in" > "$work/out" 2> "$work/err"
+verify "two runs of one file" "$?"
+printf '5\nTamu\n3 %0600d\nNEXT\n' 0 > "$work/in"
+left=$({ run > /dev/null 2>&1; cat; } < "$work/in")
+[ "$left" = NEXT ] && pass || fail "after a 600-byte hours line the file was left at: ${left:0:40}"
+
 # Output that cannot be written is dropped; the run still ends with 0.
 printf '5\nTamu\n3\n' > "$work/in"
 run < "$work/in" >&- 2> "$work/err"
