@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console.h"
 #include "support/pty_session.h"
 #include "support/run_text.h"
 
@@ -63,10 +64,14 @@ TEST(character_mode_terminal, waits_for_answers_typed_a_second_later) {
     session.type(answers);
     EXPECT_TRUE(
         session.waitForOutput(warnet_test::onTerminal(warnet_test::billLines(bill.amounts))));
-    // Typed only once the key wait has set its mode, which drops what was
-    // typed before.
+    // Typed only once the key wait has set its mode and its first half
+    // second is over, as keys before that are dropped.
     ASSERT_TRUE(
         session.waitForMode([](const termios& mode) { return (mode.c_lflag & ECHO) == 0; }));
+    ASSERT_FALSE(
+        session.waitForEnd(std::chrono::milliseconds(warnet::console::kBillGuardMilliseconds) + 150ms)
+            .has_value())
+        << "ended without a key";
     session.type("x");
     const std::optional<warnet_test::PtyEnding> ending = session.waitForEnd();
     ASSERT_TRUE(ending.has_value()) << "the program did not end";
