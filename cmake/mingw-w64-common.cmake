@@ -1,16 +1,16 @@
 # What the 32-bit and the 64-bit Windows builds share: the mingw-w64
 # compilers for CMAKE_SYSTEM_PROCESSOR (set by the toolchain file that
-# includes this), Windows' own thread model, static linking so the .exe
-# needs no DLL beyond Windows' own, and Windows 7 as the oldest Windows to
-# run on.
+# includes this), the POSIX thread model, static linking so the .exe needs
+# no DLL beyond Windows' own, and Windows 7 as the oldest Windows to run on.
 set(CMAKE_SYSTEM_NAME Windows)
 
 set(triplet ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32)
-# The program runs on one thread: Windows' own thread model serves it
-# with no POSIX threads layer linked in (Debian's unsuffixed compilers may
-# be switched to either model).
-find_program(CMAKE_C_COMPILER NAMES ${triplet}-gcc-win32 ${triplet}-gcc REQUIRED)
-find_program(CMAKE_CXX_COMPILER NAMES ${triplet}-g++-win32 ${triplet}-g++ REQUIRED)
+# The program itself runs on one thread and starts none, so either model
+# serves it; the C++ library's std::mutex and std::thread, which the unit
+# tests' GoogleTest needs, come with the POSIX model only (in this gcc).
+# Named, since Debian's unsuffixed compilers may be switched to either.
+find_program(CMAKE_C_COMPILER NAMES ${triplet}-gcc-posix ${triplet}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${triplet}-g++-posix ${triplet}-g++ REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${triplet}-windres REQUIRED)
 set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
