@@ -69,9 +69,9 @@ std::optional<DWORD> standardInputConsoleMode() {
 // echo of the typed answers goes there too. Open for the whole run, for
 // its mode to be put back at the end.
 void switchOnBillOutput() {
-  const HANDLE screen = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                    nullptr);
+  const HANDLE screen =
+      CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (screen != INVALID_HANDLE_VALUE) {
     static_cast<void>(switchOnMissing(screen, kBillOutputMode));
   }
@@ -154,9 +154,7 @@ bool StandardInput::shortReadsEndLines() const {
 
 // The console is read one typed line a read, as fetch does; a file, a pipe
 // or another device in large blocks.
-bool StandardInput::isTerminal() const {
-  return standardInputConsoleMode().has_value();
-}
+bool StandardInput::isTerminal() const { return standardInputConsoleMode().has_value(); }
 
 void StandardInput::giveBack(std::size_t count) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

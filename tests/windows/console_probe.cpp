@@ -19,9 +19,9 @@
 //   console_probe set-output-mode HEX
 //                           leaves the console's screen buffer in output
 //                           mode HEX
-//   console_probe run REPORT EXE [HEX]
+//   console_probe run REPORT EXE [HEX [OUTHEX]]
 //                           runs EXE on this console, from input mode HEX
-//                           when it is given, itself outliving the Ctrl+C
+//                           and output mode OUTHEX when they are given, itself outliving the Ctrl+C
 //                           that ends EXE, and writes to the file REPORT
 //                           the input mode before and after, EXE's exit
 //                           status, and the output mode before and after
@@ -335,7 +335,8 @@ int runAndReport(const char* reportPath, const char* program) {
   }
   std::fprintf(report, "%lx %lx %lu %lx %lx\n", static_cast<unsigned long>(before),
                static_cast<unsigned long>(modeOf(input)), static_cast<unsigned long>(status),
-               static_cast<unsigned long>(outputBefore), static_cast<unsigned long>(modeOf(screen)));
+               static_cast<unsigned long>(outputBefore),
+               static_cast<unsigned long>(modeOf(screen)));
   std::fclose(report);
   return 0;
 }
@@ -356,13 +357,15 @@ int main(int argc, char** argv) {
   if (command == "set-output-mode" && argc == 3) {
     return setMode("CONOUT$", argv[2]) ? 0 : 1;
   }
-  if (command == "run" && (argc == 4 || argc == 5)) {
-    if (argc == 5 && !setMode("CONIN$", argv[4])) {
-      fail(std::string("cannot set the input mode ") + argv[4]);
+  if (command == "run" && argc >= 4 && argc <= 6) {
+    if ((argc >= 5 && !setMode("CONIN$", argv[4])) || (argc == 6 && !setMode("CONOUT$", argv[5]))) {
+      fail("cannot set the modes asked for");
       return 1;
     }
     return runAndReport(argv[2], argv[3]);
   }
-  std::fprintf(stderr, "usage: console_probe key-wait|clear|set-mode HEX|set-output-mode HEX|run REPORT EXE [HEX]\n");
+  std::fprintf(stderr,
+               "usage: console_probe key-wait|clear|set-mode HEX|set-output-mode HEX|run REPORT "
+               "EXE [HEX [OUTHEX]]\n");
   return 2;
 }

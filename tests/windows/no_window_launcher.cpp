@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
   startup.hStdError = startup.hStdOutput;
   std::string commandLine = std::string("\"") + argv[3] + "\"";
   PROCESS_INFORMATION process{};
-  if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                     nullptr, nullptr, &startup, &process) == 0) {
+  if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                     nullptr, &startup, &process) == 0) {
     std::fprintf(stderr, "cannot start %s\n", argv[3]);
     return 2;
   }
