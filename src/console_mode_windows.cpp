@@ -33,14 +33,17 @@ BOOL WINAPI putAllBackFirst(DWORD /*event*/) {
 }
 
 // In place before the first change, so before Ctrl+C can be an interrupt
-// in a changed mode.
+// in a changed mode. A plain flag, not a function's static: only the
+// program's one thread changes modes, and a static's guard would link in
+// the C++ runtime's exception support.
+bool gInstalled = false;
+
 void installOnce() {
-  static const bool installed = [] {
+  if (!gInstalled) {
     SetConsoleCtrlHandler(putAllBackFirst, TRUE);
     static_cast<void>(std::atexit(putAllBack));
-    return true;
-  }();
-  static_cast<void>(installed);
+    gInstalled = true;
+  }
 }
 
 }  // namespace
