@@ -47,5 +47,5 @@ set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [[!insertmacro BiayaReadCreated
 set(CPACK_NSIS_DEFINES "SetDateSave off
 !define BIAYA_FLAVOUR ${windows_flavour}
 !define BIAYA_WIN32_SETUP ${PROJECT_NAME}-${PROJECT_VERSION}-win32-setup.exe
-!define BIAYA_ENTRY 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${PROJECT_NAME}'
+!define BIAYA_REGISTRY_KEY ${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}
 !include '${PROJECT_SOURCE_DIR}/packaging/windows-installer.nsh'")

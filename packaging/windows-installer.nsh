@@ -2,11 +2,15 @@
 ; includes this before its own sections: one product, whichever installer
 ; ran before, and the 64-bit installer only on 64-bit Windows. Defined
 ; before: BIAYA_FLAVOUR (win32 or win64), BIAYA_WIN32_SETUP (the 32-bit
-; installer's file name) and BIAYA_ENTRY (the key of the entry in the
-; list of installed programs, the same for both).
+; installer's file name) and BIAYA_REGISTRY_KEY (the name of the
+; product's keys in the registry, the same for both).
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include x64.nsh
+
+; The entry in the list of installed programs: both installers are 32-bit
+; programs, so both write it in the 32-bit view of the registry.
+!define BIAYA_ENTRY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${BIAYA_REGISTRY_KEY}"
 
 ; The topmost folder the install created on the way to its folder, kept
 ; in the entry, so that the uninstall takes away every folder it made.

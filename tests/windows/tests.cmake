@@ -45,6 +45,15 @@ add_test(NAME windows.installer_round_trip
 # alone, so that their programs never start while its registry keys and
 # files come and go.
 set_tests_properties(windows.installer_round_trip PROPERTIES RUN_SERIAL TRUE)
+# The two installers, one over the other, on 64-bit Windows: in the 64-bit
+# build's tests, which make the 32-bit installer too (the program alone,
+# seconds). Alone, as the round trip above.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  add_test(NAME windows.installers_one_product
+    COMMAND bash ${windows_tests}/one_product_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+            ${PROJECT_SOURCE_DIR})
+  set_tests_properties(windows.installers_one_product PROPERTIES RUN_SERIAL TRUE)
+endif()
 add_test(NAME windows.imports_nothing_listed_as_newer_than_windows_7
   COMMAND bash ${windows_tests}/imports_test.sh $<TARGET_FILE:biaya-warnet> ${CMAKE_OBJDUMP})
 
