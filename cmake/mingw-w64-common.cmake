@@ -5,7 +5,10 @@
 set(CMAKE_SYSTEM_NAME Windows)
 
 set(triplet ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32)
-# The POSIX thread model gives the console probe of the tests std::thread.
+# The program itself runs on one thread and starts none, so either model
+# serves it; the C++ library's std::mutex and std::thread, which the unit
+# tests' GoogleTest needs, come with the POSIX model only (in this gcc).
+# Named, since Debian's unsuffixed compilers may be switched to either.
 find_program(CMAKE_C_COMPILER NAMES ${triplet}-gcc-posix ${triplet}-gcc REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES ${triplet}-g++-posix ${triplet}-g++ REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${triplet}-windres REQUIRED)

@@ -10,16 +10,22 @@
 // pseudo-console such as Windows Terminal keeps a history of its own that
 // no fill of the buffer reaches. The output mode is put back afterwards.
 //
-// Key wait: whatever input was queued before it begins (a second Enter
-// after the hours, the rest of a paste) is discarded, so only a key pressed
-// while the bill is shown ends it. Then the console input without line
-// input, echo or processed input (so Ctrl+C is a plain key), until a key
-// that gives a character or is an extended key is pressed; key releases,
-// mouse, focus, menu and window-size events, and the modifier, lock and
-// Windows keys alone are passed over. The saved mode is restored
-// afterwards, also when the wait is ended by a console control event:
-// Ctrl+Break, closing the console, or a Ctrl+C that arrives as an event
-// rather than a key (as Wine's console delivers it).
+// Key wait: a console with no window (a program started with
+// CREATE_NO_WINDOW, a scheduled task) is one nobody can type into, so
+// there the wait ends at once, as with no console at all; a pseudo-console
+// (Windows Terminal, an SSH session) has a window handle and waits.
+// Otherwise the console input without line input, echo or processed input
+// (so Ctrl+C is a plain key); whatever input was queued before the wait
+// began (a second Enter after the hours, the rest of a paste), and every
+// key pressed in its first kBillGuardMilliseconds, is discarded, so that a
+// double Enter does not close the bill before it is read. Then the wait
+// lasts until a key that gives a character or is an extended key is
+// pressed; key releases, mouse, focus, menu and window-size events, and
+// the modifier, lock and Windows keys alone are passed over. The mode is
+// changed through the program's one keeper of console modes, so it is put
+// back afterwards, and also at once when the wait is ended by a console
+// control event: Ctrl+Break, closing the console, or a Ctrl+C that arrives
+// as an event rather than a key (as Wine's console delivers it).
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -27,6 +33,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "console_mode_windows.h"
 
 namespace warnet::console {
 
@@ -65,15 +72,6 @@ WORD attributesNow() {
 // Read before main() runs, so nothing the program does can change them.
 const WORD gStartupAttributes = attributesNow();
 
-// What a Ctrl+Break or a closing console during the key wait must undo.
-HANDLE gWaitingInput = INVALID_HANDLE_VALUE;
-DWORD gSavedMode = 0;
-
-BOOL WINAPI restoreModeFirst(DWORD /*event*/) {
-  SetConsoleMode(gWaitingInput, gSavedMode);
-  return FALSE;  // then the usual handling ends the process
-}
-
 bool endsTheWait(const KEY_EVENT_RECORD& key) {
   if (key.bKeyDown == 0) {
     return false;
@@ -109,6 +107,18 @@ int readKey(HANDLE input) {
     if (event.EventType == KEY_EVENT && endsTheWait(event.Event.KeyEvent)) {
       const auto character = static_cast<unsigned char>(event.Event.KeyEvent.uChar.AsciiChar);
       return character != 0 ? character : event.Event.KeyEvent.wVirtualKeyCode;
+    }
+  }
+}
+
+// Discards whatever input is queued, and whatever arrives, until
+// kBillGuardMilliseconds have passed.
+void discardKeysDuringGuard(HANDLE input) {
+  const ULONGLONG end = GetTickCount64() + kBillGuardMilliseconds;
+  FlushConsoleInputBuffer(input);
+  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+    if (WaitForSingleObject(input, static_cast<DWORD>(end - now)) == WAIT_OBJECT_0) {
+      FlushConsoleInputBuffer(input);
     }
   }
 }
@@ -163,24 +173,22 @@ void clearScreen() {
 }
 
 int waitForKey() {
+  if (GetConsoleWindow() == nullptr) {
+    return -1;
+  }
   const ConsoleHandle input("CONIN$");
   DWORD saved = 0;
   if (!input.valid() || GetConsoleMode(input.get(), &saved) == 0) {
     return -1;
   }
-  gWaitingInput = input.get();
-  gSavedMode = saved;
-  SetConsoleCtrlHandler(restoreModeFirst, TRUE);
   const DWORD raw =
       saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
-  // Before the raw mode, so that a key put in once the mode is seen raw counts.
-  FlushConsoleInputBuffer(input.get());
-  int key = -1;
-  if (SetConsoleMode(input.get(), raw) != 0) {
-    key = readKey(input.get());
+  if (!console_mode::change(input.get(), saved, raw)) {
+    return -1;
   }
-  SetConsoleMode(input.get(), saved);
-  SetConsoleCtrlHandler(restoreModeFirst, FALSE);
+  discardKeysDuringGuard(input.get());
+  const int key = readKey(input.get());
+  console_mode::putBackLast();
   return key;
 }
 

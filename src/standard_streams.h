@@ -12,8 +12,10 @@
 namespace warnet {
 
 // Readies the streams for the run: a vanished reader of standard output must
-// only make the output be dropped, never end the program; a console's input
-// must give typed lines, whatever mode an earlier program left it in.
+// only make the output be dropped, never end the program. On Windows, a
+// console's input must also give typed lines, and its output show tabs and
+// line breaks as such, whatever modes an earlier program left them in (a
+// POSIX terminal's modes are left as found).
 void prepareStandardStreams();
 
 // Whether standard output is a terminal or another character device, which

@@ -7,18 +7,24 @@
 // the text before it is handed over, then the end of input.
 //
 // An earlier program in the same console may have left its input without
-// line input, echo or processed input, where no question could ever end:
-// for the run those three are switched on, every other bit kept, and the
-// mode found is put back when the program ends, also when Ctrl+C or
-// Ctrl+Break at a question ends it (a control handler that only puts the
-// mode back and leaves the rest to the default handling).
+// line input, echo or processed input, where no question could ever end,
+// or its output without processed output or wrap at the end of a line,
+// where tabs and line breaks show as glyphs and the bill's lines overwrite
+// one another: for the run the missing ones are switched on, every other
+// bit kept, through the program's one keeper of console modes, which puts
+// the modes found back when the program ends, also when Ctrl+C or
+// Ctrl+Break at a question ends it.
+//
+// Whether standard input is a console is asked once, when the streams are
+// readied, and then known for the run.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <optional>
 
+#include "console_mode_windows.h"
 #include "standard_streams.h"
 
 namespace warnet {
@@ -36,33 +42,46 @@ constexpr DWORD kInterruptedReadPauseMilliseconds = 50;
 constexpr DWORD kQuestionsInputMode =
     ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
 
-// The console input's mode as the program found it, when the questions
-// needed another.
-HANDLE gQuestionsInput = INVALID_HANDLE_VALUE;
-DWORD gFoundInputMode = 0;
+constexpr DWORD kBillOutputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
 
-void putFoundInputModeBack() { SetConsoleMode(gQuestionsInput, gFoundInputMode); }
-
-BOOL WINAPI putFoundInputModeBackFirst(DWORD /*event*/) {
-  putFoundInputModeBack();
-  return FALSE;  // then the default handling ends the process
+// Switches on the bits of `needed` that `console` lacks; gives the mode in
+// force afterwards, or nothing when `console` is no console.
+std::optional<DWORD> switchOnMissing(HANDLE console, DWORD needed) {
+  DWORD found = 0;
+  if (GetConsoleMode(console, &found) == 0) {
+    return std::nullopt;
+  }
+  if ((found & needed) != needed && console_mode::change(console, found, found | needed)) {
+    return found | needed;
+  }
+  return found;
 }
 
-void switchOnLineInput() {
-  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD found = 0;
-  if (GetConsoleMode(input, &found) == 0 || (found & kQuestionsInputMode) == kQuestionsInputMode) {
-    return;
+// Standard input's console mode for the run, once it is readied, or
+// nothing when standard input is no console. Plain variables, not a
+// function's static, whose guard would link in the C++ runtime's
+// exception support: the streams are read on the program's one thread.
+bool gStandardInputReadied = false;
+std::optional<DWORD> gStandardInputMode;
+
+std::optional<DWORD> standardInputConsoleMode() {
+  if (!gStandardInputReadied) {
+    gStandardInputMode = switchOnMissing(GetStdHandle(STD_INPUT_HANDLE), kQuestionsInputMode);
+    gStandardInputReadied = true;
   }
-  gQuestionsInput = input;
-  gFoundInputMode = found;
-  // In place before Ctrl+C can be an interrupt.
-  SetConsoleCtrlHandler(putFoundInputModeBackFirst, TRUE);
-  if (SetConsoleMode(input, found | kQuestionsInputMode) == 0) {
-    SetConsoleCtrlHandler(putFoundInputModeBackFirst, FALSE);
-    return;
+  return gStandardInputMode;
+}
+
+// The console's screen, whether standard output is on it or not: the
+// echo of the typed answers goes there too. Open for the whole run, for
+// its mode to be put back at the end.
+void switchOnBillOutput() {
+  const HANDLE screen =
+      CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (screen != INVALID_HANDLE_VALUE) {
+    static_cast<void>(switchOnMissing(screen, kBillOutputMode));
   }
-  static_cast<void>(std::atexit(putFoundInputModeBack));
 }
 
 // Set when a console line held text before its Ctrl+Z: the text has been
@@ -115,7 +134,10 @@ bool writeAll(HANDLE output, const char* text, std::size_t size) {
 
 }  // namespace
 
-void prepareStandardStreams() { switchOnLineInput(); }
+void prepareStandardStreams() {
+  static_cast<void>(standardInputConsoleMode());
+  switchOnBillOutput();
+}
 
 bool standardOutputIsCharacterDevice() {
   return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
@@ -126,17 +148,15 @@ std::ptrdiff_t StandardInput::fetch(char* buffer, std::size_t capacity) {
   if (input == nullptr || input == INVALID_HANDLE_VALUE) {
     return 0;
   }
-  DWORD mode = 0;
-  return GetConsoleMode(input, &mode) != 0 ? readConsoleLine(input, buffer, capacity)
-                                           : readFile(input, buffer, capacity);
+  return standardInputConsoleMode() ? readConsoleLine(input, buffer, capacity)
+                                    : readFile(input, buffer, capacity);
 }
 
 // A console reading typed lines; a file or a pipe is read on to the line
 // feed.
 bool StandardInput::shortReadsEndLines() const {
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0 &&
-         (mode & ENABLE_LINE_INPUT) != 0;
+  const std::optional<DWORD> mode = standardInputConsoleMode();
+  return mode && (*mode & ENABLE_LINE_INPUT) != 0;
 }
 
 // A console, or another character device such as NUL; a file or a pipe is
@@ -148,13 +168,11 @@ bool StandardInput::isCharacterDevice() const {
 // A console reading lines has the whole of a line once Enter was pressed,
 // so reading its rest never waits; a pipe or a device may never end it.
 RestOfLastLine StandardInput::restOfLastLine() const {
-  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD mode = 0;
-  if (GetConsoleMode(input, &mode) != 0) {
-    return (mode & ENABLE_LINE_INPUT) != 0 ? RestOfLastLine::readToItsEnd
-                                           : RestOfLastLine::leftAlone;
+  if (const std::optional<DWORD> mode = standardInputConsoleMode()) {
+    return (*mode & ENABLE_LINE_INPUT) != 0 ? RestOfLastLine::readToItsEnd
+                                            : RestOfLastLine::leftAlone;
   }
-  return GetFileType(input) == FILE_TYPE_DISK ? RestOfLastLine::readToItsEnd
+  return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_DISK ? RestOfLastLine::readToItsEnd
                                               : RestOfLastLine::leftAlone;
 }
 

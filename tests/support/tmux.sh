@@ -133,8 +133,9 @@ still_waiting() {
   done
 }
 
-# key_ends_the_run KEY: the run waits on without a key, then KEY ends it
-# with status 0 and the terminal's mode as it was.
+# key_ends_the_run KEY: the run waits on without a key, then KEY, pressed
+# once the half second after the bill in which keys are ignored is over,
+# ends it with status 0 and the terminal's mode as it was.
 key_ends_the_run() {
   if ! still_waiting; then
     fail "the run ended before a key was pressed"

@@ -3,9 +3,11 @@
 // typed or looked at in the ways the checks need:
 //
 //   console_probe key-wait  events put into the console input while the key
-//                           wait is raw: each one it must pass over is taken
-//                           and passed over, each ending key ends it, and the
-//                           input mode is the one before, every flag kept
+//                           wait is raw: a key in its first half second is
+//                           discarded, then each event it must pass over is
+//                           taken and passed over, each ending key ends it,
+//                           and the input mode is the one before, every flag
+//                           kept
 //   console_probe clear     a screen buffer taller than its window, scrolled
 //                           down and full of text, is cleared to blanks in
 //                           the colours the program started with, the cursor
@@ -14,12 +16,15 @@
 //   console_probe set-mode HEX
 //                           leaves the console input in mode HEX, as an
 //                           earlier program in the same console may
-//   console_probe run REPORT EXE [HEX]
+//   console_probe set-output-mode HEX
+//                           leaves the console's screen buffer in output
+//                           mode HEX
+//   console_probe run REPORT EXE [HEX [OUTHEX]]
 //                           runs EXE on this console, from input mode HEX
-//                           when it is given, itself outliving the Ctrl+C
+//                           and output mode OUTHEX when they are given, itself outliving the Ctrl+C
 //                           that ends EXE, and writes to the file REPORT
-//                           the input mode before and after and EXE's exit
-//                           status
+//                           the input mode before and after, EXE's exit
+//                           status, and the output mode before and after
 //
 // Prints a line for each failed check; exits 0 when all passed.
 #define WIN32_LEAN_AND_MEAN
@@ -140,18 +145,62 @@ bool put(HANDLE input, const INPUT_RECORD& event) {
 
 constexpr int kWaiting = -1000;
 
-// One wait from `startMode`: every passed-over event, then `ending`.
+// The key wait on a thread of its own (the program itself needs none).
+class Waiter {
+ public:
+  Waiter() : thread_(CreateThread(nullptr, 0, &Waiter::run, this, 0, nullptr)) {}
+  Waiter(const Waiter&) = delete;
+  Waiter& operator=(const Waiter&) = delete;
+  ~Waiter() {
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+  }
+  bool ended() const { return key_ != kWaiting; }
+  int key() const { return key_; }
+
+ private:
+  static DWORD WINAPI run(void* self) {
+    static_cast<Waiter*>(self)->key_ = warnet::console::waitForKey();
+    return 0;
+  }
+  std::atomic<int> key_ = kWaiting;
+  HANDLE thread_;
+};
+
+constexpr std::chrono::milliseconds kGuard{warnet::console::kBillGuardMilliseconds};
+
+// A key put in at once, in the wait's first half second, is taken away
+// without ending it.
+bool keyInTheGuardDiscarded(HANDLE input, const Waiter& waiter, const std::string& context) {
+  put(input, keyEvent(true, 'Q', 'q'));
+  if (!waitUntil([&] { return pendingEvents(input) == 0; }, kGuard / 2)) {
+    fail(context + ": a key in the first half second was left unread");
+  }
+  if (waitUntil([&] { return waiter.ended(); }, 50ms)) {
+    fail(context + ": a key in the first half second ended the wait");
+    return false;
+  }
+  return true;
+}
+
+// One wait from `startMode`: a key in the guard, then every passed-over
+// event, then `ending`.
 void oneWait(HANDLE input, DWORD startMode, const NamedEvent& ending) {
   const std::string context = std::string(ending.name) + ", from mode " + std::to_string(startMode);
   SetConsoleMode(input, startMode);
   FlushConsoleInputBuffer(input);
-  std::atomic<int> key = kWaiting;
-  std::thread waiter([&] { key = warnet::console::waitForKey(); });
+  const Waiter waiter;
   if (!waitUntil([&] { return modeOf(input) != startMode; }, 10s)) {
     fail(context + ": the wait never changed the input mode");
     std::fflush(stdout);
     ExitProcess(1);
   }
+  const auto guardOver = std::chrono::steady_clock::now() + kGuard + 200ms;
+  if (!keyInTheGuardDiscarded(input, waiter, context)) {
+    return;
+  }
+  // The half second is the behaviour looked at, not a wait for something.
+  std::this_thread::sleep_until(guardOver);
   for (const NamedEvent& event : passedOver()) {
     if (!put(input, event.event)) {
       fail(context + ": cannot put in " + event.name);
@@ -160,21 +209,19 @@ void oneWait(HANDLE input, DWORD startMode, const NamedEvent& ending) {
     if (!waitUntil([&] { return pendingEvents(input) == 0; }, 5s)) {
       fail(context + ": " + event.name + " was left unread");
     }
-    if (waitUntil([&] { return key != kWaiting; }, 50ms)) {
+    if (waitUntil([&] { return waiter.ended(); }, 50ms)) {
       fail(context + ": " + event.name + " ended the wait");
-      waiter.join();
       return;
     }
   }
   put(input, ending.event);
-  if (!waitUntil([&] { return key != kWaiting; }, 10s)) {
+  if (!waitUntil([&] { return waiter.ended(); }, 10s)) {
     fail(context + ": did not end the wait");
     std::fflush(stdout);
     ExitProcess(1);
   }
-  waiter.join();
-  if (key != ending.key) {
-    fail(context + ": the wait gave back " + std::to_string(key.load()));
+  if (waiter.key() != ending.key) {
+    fail(context + ": the wait gave back " + std::to_string(waiter.key()));
   }
   if (modeOf(input) != startMode) {
     fail(context + ": the input mode after is " + std::to_string(modeOf(input)));
@@ -260,14 +307,16 @@ int checkClear() {
 // outright) is not inherited by the program.
 BOOL WINAPI outliveInterrupts(DWORD /*event*/) { return TRUE; }
 
-bool setInputMode(const char* hex) {
-  return SetConsoleMode(openConsole("CONIN$"), std::strtoul(hex, nullptr, 16)) != 0;
+bool setMode(const char* console, const char* hex) {
+  return SetConsoleMode(openConsole(console), std::strtoul(hex, nullptr, 16)) != 0;
 }
 
 int runAndReport(const char* reportPath, const char* program) {
   SetConsoleCtrlHandler(outliveInterrupts, TRUE);
   const HANDLE input = openConsole("CONIN$");
+  const HANDLE screen = openConsole("CONOUT$");
   const DWORD before = modeOf(input);
+  const DWORD outputBefore = modeOf(screen);
   std::string commandLine = std::string("\"") + program + "\"";
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -284,8 +333,10 @@ int runAndReport(const char* reportPath, const char* program) {
   if (report == nullptr) {
     return 1;
   }
-  std::fprintf(report, "%lx %lx %lu\n", static_cast<unsigned long>(before),
-               static_cast<unsigned long>(modeOf(input)), static_cast<unsigned long>(status));
+  std::fprintf(report, "%lx %lx %lu %lx %lx\n", static_cast<unsigned long>(before),
+               static_cast<unsigned long>(modeOf(input)), static_cast<unsigned long>(status),
+               static_cast<unsigned long>(outputBefore),
+               static_cast<unsigned long>(modeOf(screen)));
   std::fclose(report);
   return 0;
 }
@@ -301,15 +352,20 @@ int main(int argc, char** argv) {
     return checkClear();
   }
   if (command == "set-mode" && argc == 3) {
-    return setInputMode(argv[2]) ? 0 : 1;
+    return setMode("CONIN$", argv[2]) ? 0 : 1;
   }
-  if (command == "run" && (argc == 4 || argc == 5)) {
-    if (argc == 5 && !setInputMode(argv[4])) {
-      fail(std::string("cannot set the input mode ") + argv[4]);
+  if (command == "set-output-mode" && argc == 3) {
+    return setMode("CONOUT$", argv[2]) ? 0 : 1;
+  }
+  if (command == "run" && argc >= 4 && argc <= 6) {
+    if ((argc >= 5 && !setMode("CONIN$", argv[4])) || (argc == 6 && !setMode("CONOUT$", argv[5]))) {
+      fail("cannot set the modes asked for");
       return 1;
     }
     return runAndReport(argv[2], argv[3]);
   }
-  std::fprintf(stderr, "usage: console_probe key-wait|clear|set-mode HEX|run REPORT EXE [HEX]\n");
+  std::fprintf(stderr,
+               "usage: console_probe key-wait|clear|set-mode HEX|set-output-mode HEX|run REPORT "
+               "EXE [HEX [OUTHEX]]\n");
   return 2;
 }

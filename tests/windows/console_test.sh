@@ -3,9 +3,9 @@
 # tmux shows at 80x24, as the operator sees it: the prompts, the cleared
 # screen with the bill at its top and the cursor at the start of the sixth
 # line, tmux's history erased, the key wait and its ending; an Enter typed
-# ahead of the wait; a console whose input was left without line input;
-# the bill sent to a file, whose bytes must be exact; the end of input typed
-# at each question; answers from a file and a pipe with the key still read
+# ahead of the wait or in its first half second; a console whose input or
+# output an earlier program left in a broken mode; the bill sent to a
+# file, whose bytes must be exact; the end of input typed at each question; answers from a file and a pipe with the key still read
 # on the console, and a first line longer than a read, from a file and
 # typed; the colours the console started in; Ctrl+C at a question and in
 # the key wait. PROBE (console_probe.exe) checks the key wait's passed-over
@@ -21,28 +21,54 @@ skip_without "apt-get install wine tmux" wine tmux
 # cmd finds both by name in the folder every run starts in.
 cp "$exe" "$work/biaya-warnet.exe"
 cp "$probe" "$work/console_probe.exe"
-# The answers that cmd redirects into the .exe.
-printf '5\r\nTamu\r\n3\r\n' > "$work/answers.txt"
+
+# find_row ROW: the bill table's row named ROW, its answers in
+# `row_answers` and its three amounts in `row_bill`.
+read_table 5 bill_cases.txt
+find_row() {
+  local row
+  for ((row = 0; row < ${#fields[@]}; row += 5)); do
+    if [ "${fields[row]}" = "$1" ]; then
+      row_answers=${fields[row + 1]}
+      row_bill=("${fields[@]:row+2:3}")
+      return
+    fi
+  done
+  echo "no row '$1' in bill_cases.txt"
+  exit 1
+}
+# The bill when no hours are read.
+find_row "no answers at all"
+no_hours_bill=("${row_bill[@]}")
+# The answers typed in most runs, 5, Tamu and 3, and those that cmd
+# redirects into the .exe: the table's row for them, and their bill.
+find_row "carriage returns"
+printf '%s' "$row_answers" > "$work/answers.txt"
+answers_bill=("${row_bill[@]}")
 # The same with a first line longer than a fill.
 printf '5%600s\r\nTamu\r\n3\r\n' '' > "$work/long-line.txt"
 
 # Starts biaya-warnet.exe with ARGUMENTS (redirections, say).
 start() { start_command "wine biaya-warnet.exe $1"; }
 
-# 3, Enter, Enter at the hours, as quick operators type: the second Enter
-# is queued before the key wait begins and must not end it. Started
+# A second Enter after the hours' Enter, as quick operators type, does not
+# end the key wait: sent with it (it is queued before the wait begins), or
+# 150 ms after it (it arrives in the wait's first half second, a double
+# Enter). Still waiting a second later; a key then ends it. Started
 # directly and through cmd, as a double-click or a shortcut starts it.
-typed_ahead_enter() {
-  local what command
-  while IFS='|' read -r what command; do
+second_enter_after_the_hours() {
+  local what command gap
+  while IFS='|' read -r what command gap; do
     start_command "$command"
-    answer computer_prompt 5 && answer user_prompt Tamu &&
-      answer_keys hours_prompt 3 Enter Enter
-    if ! wait_until shows "$(on_screen total_label)9500"; then
-      fail "$what: 3, Enter, Enter did not show the bill"
+    answer computer_prompt 5 && answer user_prompt Tamu && answer_keys hours_prompt 3 Enter
+    # The gap between the two presses is what is tried, not a wait.
+    sleep "$gap"
+    tmux_ send-keys -t bill Enter
+    if ! wait_until shows "$(on_screen total_label)${answers_bill[2]}"; then
+      fail "$what: no bill"
     elif ! still_waiting 1; then
-      fail "$what: the Enter typed ahead ended the key wait"
-    elif ! shows_bill_screen 3500 6000 9500; then
+      fail "$what: the second Enter ended the key wait"
+    elif ! shows_bill_screen "${answers_bill[@]}"; then
       fail "$what: not the bill alone at the top"
       cat "$work/screen"
     else
@@ -50,44 +76,62 @@ typed_ahead_enter() {
     fi
     stop
   done <<'CASES'
-started directly|wine biaya-warnet.exe
-through cmd|wine cmd /c biaya-warnet.exe
+with the hours' Enter, started directly|wine biaya-warnet.exe|0
+with the hours' Enter, through cmd|wine cmd /c biaya-warnet.exe|0
+150 ms after, started directly|wine biaya-warnet.exe|0.15
+150 ms after, through cmd|wine cmd /c biaya-warnet.exe|0.15
 CASES
 }
 
-# Whether PROBE's report gives the input mode MODE before and after the run.
+# Whether PROBE's report gives the console's input mode INPUT and its
+# output mode OUTPUT ("-": either) before the run, and each the same after.
 reported_modes_are() {
-  local before after rest
-  wait_until test -s "$work/report.txt" && read -r before after rest < "$work/report.txt" &&
-    [ "$before $after" = "$1 $1" ]
+  local in_before in_after status out_before out_after
+  wait_until test -s "$work/report.txt" &&
+    read -r in_before in_after status out_before out_after < <(tr -d '\r' < "$work/report.txt") ||
+    return 1
+  [ "$in_before" = "$in_after" ] && [ "$out_before" = "$out_after" ] &&
+    { [ "$1" = - ] || [ "$1" = "$in_before" ]; } && { [ "$2" = - ] || [ "$2" = "$out_before" ]; }
 }
 
-# A console whose input an earlier program left without line input, echo
-# and processed input (1f0 rather than the usual 1f7): the questions still
-# take typed lines, and the mode after the run is the one found, also when
-# Ctrl+C at a question ends it. PROBE reads the mode back after the run.
-# For the bill, an earlier program run by cmd leaves the mode; for Ctrl+C,
-# PROBE leaves it itself, with no cmd around it: Wine's cmd ends at a
-# Ctrl+C even while it waits for its child, and its ending ends the shell
-# and with it PROBE, before PROBE's report is written.
-console_left_without_line_input() {
-  local left_by_earlier="console_probe.exe set-mode 1f0 & console_probe.exe run report.txt biaya-warnet.exe"
-  rm -f "$work/report.txt"
-  start_command "wine cmd /c \"$left_by_earlier\""
-  answer_all 5 Tamu 3
-  check_bill_screen "left at 1f0" 3500 6000 9500
-  key_ends_the_run q
-  if reported_modes_are 1f0; then pass; else fail "left at 1f0: $(cat "$work/report.txt")"; fi
-  stop
+# A console whose modes an earlier program left broken: its input without
+# line input, echo and processed input (1f0 rather than the usual 1f7), or
+# its output without processed output and wrap at the end of a line (0
+# rather than 3), where tabs and line breaks would show as glyphs. The
+# questions still take typed lines, the bill's rows stand as they should,
+# and the modes after the run are the ones found, also when Ctrl+C at a
+# question ends it. PROBE reads the modes back after the run. For the
+# bill, an earlier program run by cmd leaves the mode; for Ctrl+C, PROBE
+# leaves them itself, with no cmd around it: Wine's cmd ends at a Ctrl+C
+# even while it waits for its child, and its ending ends the shell and
+# with it PROBE, before PROBE's report is written.
+console_left_in_broken_modes() {
+  local what leave input output
+  while IFS='|' read -r what leave input output; do
+    rm -f "$work/report.txt"
+    start_command "wine cmd /c \"console_probe.exe $leave & console_probe.exe run report.txt biaya-warnet.exe\""
+    answer_all 5 Tamu 3
+    check_bill_screen "$what" "${answers_bill[@]}"
+    key_ends_the_run q
+    if reported_modes_are "$input" "$output"; then
+      pass
+    else
+      fail "$what: the modes before and after: $(cat "$work/report.txt")"
+    fi
+    stop
+  done <<'CASES'
+input left at 1f0|set-mode 1f0|1f0|-
+output left at 0|set-output-mode 0|-|0
+CASES
 
   rm -f "$work/report.txt"
-  start_command "wine console_probe.exe run report.txt biaya-warnet.exe 1f0"
+  start_command "wine console_probe.exe run report.txt biaya-warnet.exe 1f0 0"
   answer computer_prompt 5 && wait_until shows "$(on_screen user_prompt)"
   tmux_ send-keys -t bill C-c
   if ! wait_until ended; then
-    fail "left at 1f0: Ctrl+C at a question did not end the run"
-  elif ! reported_modes_are 1f0; then
-    fail "left at 1f0, Ctrl+C at a question: report '$(cat "$work/report.txt" 2> /dev/null)'," \
+    fail "left at 1f0 and 0: Ctrl+C at a question did not end the run"
+  elif ! reported_modes_are 1f0 0; then
+    fail "left at 1f0 and 0, Ctrl+C at a question: report '$(cat "$work/report.txt" 2> /dev/null)'," \
       "exit status '$(cat "$work/status" 2> /dev/null)', screen: $(screen | tr -s '\n' '|')"
   else
     pass
@@ -108,7 +152,7 @@ bill_to_a_file() {
   blank_screen() { [ -z "$(screen | tr -d '\n ')" ] && cursor_at 0,0; }
   if wait_until blank_screen; then pass; else fail "the console was not cleared"; fi
   key_ends_the_run Up
-  piped_output 3500 6000 9500 | with_crlf > "$work/expected"
+  piped_output "${answers_bill[@]}" | with_crlf > "$work/expected"
   if same_bytes "$work/expected" "$work/bill"; then pass; else fail "the file's bytes differ"; fi
   stop
 }
@@ -134,24 +178,28 @@ ctrl_c_at_a_question() {
 # The end of input typed at the console: Ctrl+Z alone ends it at once, and
 # Ctrl+Z after text hands the text over, then ends the input. Each case:
 # what, the keys at each question ("-": that question reads nothing), and
-# the bill.
+# the bill: that of the answers 5, Tamu and 3, or that of no hours.
 end_of_input_at_the_console() {
-  local what q1 q2 q3 first further total
-  while IFS='|' read -r what q1 q2 q3 first further total; do
+  local what q1 q2 q3 billed
+  while IFS='|' read -r what q1 q2 q3 billed; do
     start ""
     # shellcheck disable=SC2086
     answer_keys computer_prompt $q1 && answer_keys user_prompt $q2 &&
       if [ "$q3" != - ]; then answer_keys hours_prompt $q3; fi
-    check_bill_screen "$what" "$first" "$further" "$total"
+    if [ "$billed" = "no hours" ]; then
+      check_bill_screen "$what" "${no_hours_bill[@]}"
+    else
+      check_bill_screen "$what" "${answers_bill[@]}"
+    fi
     key_ends_the_run q
     stop
   done <<'CASES'
-Ctrl+Z alone at the computer number|C-z Enter|Tamu Enter|-|3500|0|3500
-Ctrl+Z alone at the name|5 Enter|C-z Enter|3 Enter|3500|6000|9500
-Ctrl+Z alone at the hours|5 Enter|Tamu Enter|C-z Enter|3500|0|3500
-a number then Ctrl+Z at the computer number|5 C-z Enter|Tamu Enter|3 Enter|3500|6000|9500
-a name then Ctrl+Z|5 Enter|Tamu C-z Enter|3 Enter|3500|6000|9500
-a number then Ctrl+Z at the hours|5 Enter|Tamu Enter|7 C-z Enter|3500|18000|21500
+Ctrl+Z alone at the computer number|C-z Enter|Tamu Enter|-|no hours
+Ctrl+Z alone at the name|5 Enter|C-z Enter|3 Enter|the answers
+Ctrl+Z alone at the hours|5 Enter|Tamu Enter|C-z Enter|no hours
+a number then Ctrl+Z at the computer number|5 C-z Enter|Tamu Enter|3 Enter|the answers
+a name then Ctrl+Z|5 Enter|Tamu C-z Enter|3 Enter|the answers
+a number then Ctrl+Z at the hours|5 Enter|Tamu Enter|3 C-z Enter|the answers
 CASES
 }
 
@@ -162,7 +210,7 @@ redirected_answers_with_the_console_keyboard() {
   local what command
   while IFS='|' read -r what command; do
     start_command "wine cmd /c \"$command\""
-    check_bill_screen "answers $what" 3500 6000 9500
+    check_bill_screen "answers $what" "${answers_bill[@]}"
     key_ends_the_run x
     stop
   done <<'CASES'
@@ -177,7 +225,7 @@ CASES
 long_first_line_typed() {
   start ""
   answer_all "5$(printf '%600s' '')" Tamu 3
-  check_bill_screen "a long first line typed" 3500 6000 9500
+  check_bill_screen "a long first line typed" "${answers_bill[@]}"
   key_ends_the_run q
   stop
 }
@@ -186,7 +234,7 @@ long_first_line_typed() {
 # those colours: every cell of the screen shows them and no other.
 colours_it_started_in() {
   start_command "wine cmd /c \"color 1F & biaya-warnet.exe < answers.txt\""
-  check_bill_screen colours 3500 6000 9500
+  check_bill_screen colours "${answers_bill[@]}"
   tmux_ capture-pane -p -e -N -t bill > "$work/cells"
   local colours lines
   colours=$(grep -o $'\e\[[0-9;]*m' "$work/cells" | sort -u | tr -d '\033' | tr '\n' ' ')
@@ -224,7 +272,7 @@ ctrl_c_in_the_key_wait() {
   rm -f "$work/report.txt"
   start_command "wine console_probe.exe run report.txt biaya-warnet.exe"
   answer_all 5 Tamu 3
-  if ! shows_bill_screen 3500 6000 9500; then
+  if ! shows_bill_screen "${answers_bill[@]}"; then
     fail "Ctrl+C in the wait: no bill before it"
   fi
   still_waiting || fail "Ctrl+C in the wait: the run ended before it"
@@ -236,8 +284,8 @@ ctrl_c_in_the_key_wait() {
     fail "Ctrl+C in the key wait: no report from the probe"
   elif [ "$before" != "$after" ]; then
     fail "Ctrl+C in the key wait left the console input mode $after, not $before"
-  elif ! tmux_ capture-pane -p -S - -t bill | grep -x -A 2 -F "$(bill_screen 3500 6000 9500 |
-    head -n 1)" | cmp -s - <(bill_screen 3500 6000 9500 | head -n 3); then
+  elif ! tmux_ capture-pane -p -S - -t bill | grep -x -A 2 -F "$(bill_screen "${answers_bill[@]}" |
+    head -n 1)" | cmp -s - <(bill_screen "${answers_bill[@]}" | head -n 3); then
     # (tmux's own line about the ended pane may have scrolled it up by one.)
     fail "Ctrl+C in the key wait: the bill is gone"
     screen
@@ -249,8 +297,8 @@ ctrl_c_in_the_key_wait() {
 
 # The bill after a scrollback (see the README for what Wine shows of it).
 bill_alone_on_a_screen_with_history "wine biaya-warnet.exe" q
-typed_ahead_enter
-console_left_without_line_input
+second_enter_after_the_hours
+console_left_in_broken_modes
 bill_to_a_file
 end_of_input_at_the_console
 redirected_answers_with_the_console_keyboard

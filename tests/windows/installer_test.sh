@@ -26,11 +26,36 @@ echo "$(basename "$setup"): $(stat -c %s "$setup") bytes"
 
 wine_() { setsid timeout 120 wine "$@" < /dev/null; }
 folder='C:\Kasir Warnet\biaya-warnet'
+
+# The 64-bit installer in a 32-bit Windows: refused, with a non-zero exit
+# status, and nothing of it installed.
+case $setup in
+  *-win64-setup.exe)
+    if WINEPREFIX=$work/win32-prefix WINEARCH=win32 wine_ wineboot -i > /dev/null 2>&1; then
+      if WINEPREFIX=$work/win32-prefix WINEARCH=win32 wine_ "$setup" /S; then
+        fail "the 64-bit installer installed on 32-bit Windows"
+      elif [ -n "$(find "$work/win32-prefix/drive_c" -path '*biaya-warnet*')" ]; then
+        fail "the refused 64-bit installer left: $(find "$work/win32-prefix/drive_c" -path '*biaya-warnet*')"
+      else
+        pass
+      fi
+      WINEPREFIX=$work/win32-prefix wineserver -k
+    else
+      echo "no 32-bit Wine prefix can be made here: the refusal is not tried"
+    fi
+    ;;
+esac
+
+# Installed once into the default folder first: the install below replaces
+# it, leaving one program folder.
+wine_ "$setup" /S || fail "the first installer ended with $?"
 # /D= takes the rest of the command line, spaces and all, unquoted.
 wine_ "$setup" /S '/D=C:\Kasir' 'Warnet\biaya-warnet' || fail "the installer ended with $?"
 installed=$(winepath -u "$folder" 2> /dev/null)
 programs=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs' 2> /dev/null)
 (cd "$WINEPREFIX/drive_c" && find . -path '*biaya-warnet*' | sort)
+folders=$(find "$WINEPREFIX/drive_c" -name biaya-warnet.exe | wc -l)
+[ "$folders" = 1 ] && pass || fail "$folders program folders after installing twice"
 
 for file in biaya-warnet.exe BACA-SAYA.txt uninstall.exe; do
   [ -f "$installed/$file" ] && pass || fail "no $file in $folder"
@@ -63,7 +88,7 @@ echo "$bill"
 # The uninstaller copies itself away and runs from there, so its own run
 # ends before the files are gone.
 wine_ "$installed/uninstall.exe" /S || fail "the uninstaller ended with $?"
-gone() { [ ! -e "$installed" ] && [ ! -e "$programs/biaya-warnet" ]; }
+gone() { [ ! -e "$installed" ] && [ ! -e "$(dirname "$installed")" ] && [ ! -e "$programs/biaya-warnet" ]; }
 wait_until gone && pass || fail "left behind: $(find "$installed" "$programs/biaya-warnet" 2> /dev/null)"
 for key in "$uninstall_key" 'HKLM\Software\biaya-warnet'; do
   if wine_ reg query "$key" /reg:32 > /dev/null 2>&1; then fail "left in the registry: $key"; else pass; fi

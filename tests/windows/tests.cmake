@@ -16,6 +16,8 @@ set_tests_properties(wine.stop_server PROPERTIES FIXTURES_CLEANUP wine)
 add_executable(console_probe windows/console_probe.cpp)
 target_link_libraries(console_probe PRIVATE platform)
 target_include_directories(console_probe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+# Starts a program as a launcher that hides its window does.
+add_executable(no_window_launcher windows/no_window_launcher.cpp)
 # Reads a program's version information as Windows shows it.
 add_executable(version_probe windows/version_probe.cpp)
 target_link_libraries(version_probe PRIVATE version)
@@ -27,8 +29,11 @@ add_test(NAME windows.console_screen
 # Alone: on two cores, Wine's console beside the other tests' Wine
 # processes was seen to fall behind the test's bounded waits.
 set_tests_properties(windows.console_screen PROPERTIES RUN_SERIAL TRUE)
+add_test(NAME windows.no_window_no_wait
+  COMMAND bash ${windows_tests}/no_window_test.sh $<TARGET_FILE:biaya-warnet>
+          $<TARGET_FILE:no_window_launcher>)
 set_tests_properties(windows.bill_from_redirected_answers windows.console_screen
-  PROPERTIES LABELS end_to_end)
+  windows.no_window_no_wait PROPERTIES LABELS end_to_end)
 
 # What the counter's owner is given, and what Windows it needs.
 add_test(NAME windows.zip_for_the_counter
@@ -40,6 +45,15 @@ add_test(NAME windows.installer_round_trip
 # alone, so that their programs never start while its registry keys and
 # files come and go.
 set_tests_properties(windows.installer_round_trip PROPERTIES RUN_SERIAL TRUE)
+# The two installers, one over the other, on 64-bit Windows: in the 64-bit
+# build's tests, which make the 32-bit installer too (the program alone,
+# seconds). Alone, as the round trip above.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  add_test(NAME windows.installers_one_product
+    COMMAND bash ${windows_tests}/one_product_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+            ${PROJECT_SOURCE_DIR})
+  set_tests_properties(windows.installers_one_product PROPERTIES RUN_SERIAL TRUE)
+endif()
 add_test(NAME windows.imports_nothing_listed_as_newer_than_windows_7
   COMMAND bash ${windows_tests}/imports_test.sh $<TARGET_FILE:biaya-warnet> ${CMAKE_OBJDUMP})
 

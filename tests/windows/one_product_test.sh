@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# one_product_test.sh BUILD VERSION SOURCE: the 32-bit and the 64-bit
+# installers are one product on 64-bit Windows. BUILD is the 64-bit build;
+# the 32-bit installer is made here from SOURCE, the program alone. In the
+# tests' 64-bit prefix, for each case below, one installer, then the other
+# over it: afterwards exactly one program folder (the second installer's),
+# one entry with the version in the list of installed programs (counted in
+# both views of the registry, and the current user's), one shortcut to the
+# program; then the uninstall the entry names, after which no file, folder,
+# shortcut or key of the program is left.
+set -u
+build=$1
+version=$2
+source=$3
+. "$(dirname "$0")/../support/checks.sh"
+skip_without "apt-get install cmake nsis wine mingw-w64" cpack makensis wine setsid timeout \
+  i686-w64-mingw32-g++-posix
+# Wine would put every shortcut in this machine's own desktop menu too.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
+
+declare -A setup
+run_logged "cpack -G NSIS (win64)" cpack --config "$build/CPackConfig.cmake" -G NSIS -B "$work/win64"
+run_logged "the 32-bit program" cmake -S "$source" -B "$work/win32" -DBUILD_TESTING=OFF \
+  -DCMAKE_BUILD_TYPE=Release --toolchain "$source/cmake/mingw-w64-i686.cmake"
+run_logged "the 32-bit program" cmake --build "$work/win32" -j 4
+run_logged "cpack -G NSIS (win32)" cpack --config "$work/win32/CPackConfig.cmake" -G NSIS \
+  -B "$work/win32"
+for flavour in win32 win64; do
+  setup[$flavour]=$work/$flavour/biaya-warnet-$version-$flavour-setup.exe
+  [ -f "${setup[$flavour]}" ] || { fail "no ${setup[$flavour]##*/}"; finish; exit; }
+done
+
+wine_() { setsid timeout 120 wine "$@" < /dev/null; }
+drive=$(winepath -u 'C:\' 2> /dev/null)
+entry_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\biaya-warnet'
+product_key='Software\biaya-warnet'
+declare -A default_folder=(
+  [win32]='C:\Program Files (x86)\biaya-warnet'
+  [win64]='C:\Program Files\biaya-warnet'
+)
+
+# key_places KEY: each place KEY is in, one a line: the machine's keys in
+# the 32-bit and the 64-bit view, and the current user's.
+key_places() {
+  local place
+  for place in 'HKLM /reg:32' 'HKLM /reg:64' 'HKCU /reg:64'; do
+    wine_ reg query "${place% *}\\$1" "${place#* }" > /dev/null 2>&1 && echo "$place"
+  done
+}
+
+# The folders holding the program, and the shortcuts that start it.
+program_folders() { find "$drive" -iname biaya-warnet.exe -printf '%h\n'; }
+shortcuts() { find "$drive" -iname '*.lnk' -exec grep -laF 'biaya-warnet.exe' {} +; }
+# Whatever of the program's is still on the drive.
+leftovers() { find "$drive" \( -ipath '*biaya-warnet*' -o -ipath '*Kasir Warnet*' \); }
+nothing_left() { [ -z "$(leftovers)" ]; }
+
+# one_product WHAT FIRST SECOND FOLDER: installs FIRST, then SECOND into
+# FOLDER (- for its default one), counts, and uninstalls through the entry.
+one_product() {
+  local what=$1 first=$2 second=$3 folder=$4
+  local -a into=()
+  if [ "$folder" = - ]; then
+    folder=${default_folder[$second]}
+  else
+    # /D= takes the rest of the command line, spaces and all, unquoted.
+    read -ra into <<< "/D=$folder"
+  fi
+  wine_ "${setup[$first]}" /S || fail "$what: the $first installer ended with $?"
+  wine_ "${setup[$second]}" /S "${into[@]}" || fail "$what: the $second installer ended with $?"
+
+  local installed folders links places
+  installed=$(winepath -u "$folder" 2> /dev/null)
+  installed=${installed%/}
+  folders=$(program_folders)
+  [ "$folders" = "$installed" ] && pass || fail "$what: the program in: ${folders//$'\n'/, }"
+  links=$(shortcuts)
+  if [ "$(grep -c . <<< "$links")" != 1 ]; then
+    fail "$what: shortcuts to the program: ${links//$'\n'/, }"
+  elif grep -aqF "$folder\\biaya-warnet.exe" "$links"; then
+    pass
+  else
+    fail "$what: the shortcut does not start $folder\\biaya-warnet.exe"
+  fi
+  places=$(key_places "$entry_key")
+  echo "$what: the program in ${folders//$'\n'/, }; shortcuts ${links//$'\n'/, };" \
+    "entries in ${places//$'\n'/, }"
+  if [ "$(grep -c . <<< "$places")" != 1 ]; then
+    fail "$what: entries in the installed programs: ${places//$'\n'/, }"
+    return
+  fi
+  # shellcheck disable=SC2086  # the place is a root and a view
+  wine_ reg query "${places% *}\\$entry_key" ${places#* } | tr -d '\r' > "$work/entry"
+  grep -qE "^ +DisplayVersion +REG_SZ +$version\$" "$work/entry" && pass ||
+    fail "$what: the entry is not for version $version"
+
+  local uninstaller
+  uninstaller=$(sed -n 's/^ *UninstallString *REG_SZ *"\(.*\)"$/\1/p' "$work/entry")
+  [ "$uninstaller" = "$folder\\uninstall.exe" ] && pass ||
+    fail "$what: the entry uninstalls with $uninstaller"
+  # The uninstaller copies itself away and runs from there, so its own run
+  # ends before the files are gone.
+  wine_ "$uninstaller" /S || fail "$what: the uninstaller ended with $?"
+  wait_until nothing_left && pass || fail "$what: left behind: $(leftovers | tr '\n' ' ')"
+  places=$(key_places "$entry_key"; key_places "$product_key")
+  [ -z "$places" ] && pass || fail "$what: keys left in: ${places//$'\n'/, }"
+}
+
+nothing_left && pass || fail "installed before the test: $(leftovers | tr '\n' ' ')"
+while read -r first second folder; do
+  one_product "$first, then $second into $folder" "$first" "$second" "$folder"
+done << 'EOF'
+win32 win64 -
+win64 win32 -
+win32 win64 C:\Kasir Warnet\biaya-warnet
+EOF
+finish
