@@ -4,12 +4,14 @@
 # screen with the bill at its top and the cursor at the start of the sixth
 # line, tmux's history erased, the key wait and its ending; an Enter typed
 # ahead of the wait or in its first half second; a console whose input or
-# output an earlier program left in a broken mode; the bill sent to a
-# file, whose bytes must be exact; the end of input typed at each question; answers from a file and a pipe with the key still read
-# on the console, and a first line longer than a read, from a file and
-# typed; the colours the console started in; Ctrl+C at a question and in
-# the key wait. PROBE (console_probe.exe) checks the key wait's passed-over
-# events and the clearing of a tall screen buffer from inside the console.
+# output an earlier program left in a broken mode; the bill sent to a file,
+# whose bytes must be exact; the end of input typed at each question;
+# answers from a file and a pipe with the key still read on the console, and
+# a first line longer than a read, from a file and typed; a long hours line
+# typed in cmd, none of whose rest reaches cmd; the colours the console
+# started in; Ctrl+C at a question and in the key wait. PROBE
+# (console_probe.exe) checks the key wait's passed-over events and the
+# clearing of a tall screen buffer from inside the console.
 set -u
 exe=$1
 probe=$2
@@ -230,6 +232,44 @@ long_first_line_typed() {
   stop
 }
 
+# An hours line typed (or pasted) in cmd, longer than one read of the
+# console and with a command at its end: the bill for its hours, and
+# nothing of the line's rest reaches cmd, which runs only what is typed at
+# it after the run. Blanks of 600 (one read of the line) and 5000 (more
+# than one read: the rest is read to the line's end after the bill).
+cmd_prompt_shown() { screen | grep -q '^[A-Z]:.*>$'; }
+long_hours_line_typed_in_cmd() {
+  local blanks
+  for blanks in 600 5000; do
+    rm -f "$work/leaked.txt" "$work/typed.txt"
+    start_command "wine cmd"
+    # Typed only at cmd's prompt: an Enter typed before the console reads
+    # keys reaches cmd as a line feed of the line.
+    wait_until cmd_prompt_shown || fail "cmd showed no prompt"
+    tmux_ send-keys -t bill -l biaya-warnet.exe && tmux_ send-keys -t bill Enter
+    answer computer_prompt 5 && answer user_prompt Tamu &&
+      answer hours_prompt "3$(printf "%${blanks}s" '')echo pasted> leaked.txt"
+    if ! shows_bill_screen "${answers_bill[@]}"; then
+      fail "$blanks blanks, then a command, at the hours: not the bill for 3 hours"
+    elif ! still_waiting; then
+      fail "$blanks blanks, then a command, at the hours: the run ended before a key"
+    else
+      tmux_ send-keys -t bill q
+      if wait_until cmd_prompt_shown; then
+        tmux_ send-keys -t bill -l 'echo typed> typed.txt' && tmux_ send-keys -t bill Enter
+      fi
+      if ! wait_until test -s "$work/typed.txt"; then
+        fail "$blanks blanks, then a command, at the hours: cmd ran nothing after the run"
+      elif [ -e "$work/leaked.txt" ]; then
+        fail "$blanks blanks, then a command, at the hours: cmd ran the rest of the hours line"
+      else
+        pass
+      fi
+    fi
+    stop
+  done
+}
+
 # Started in white on blue (color 1F), the console is cleared to blanks in
 # those colours: every cell of the screen shows them and no other.
 colours_it_started_in() {
@@ -303,6 +343,7 @@ bill_to_a_file
 end_of_input_at_the_console
 redirected_answers_with_the_console_keyboard
 long_first_line_typed
+long_hours_line_typed_in_cmd
 colours_it_started_in
 probe_checks
 ctrl_c_at_a_question
