@@ -29,5 +29,5 @@ static_assert(warnet::kFirstHourCharge == BIAYA_FIRST_HOUR_CHARGE);
 static_assert(warnet::kFurtherHourRate == BIAYA_FURTHER_HOUR_RATE);
 ]] @ONLY)
 add_library(tariff_as_read OBJECT ${CMAKE_BINARY_DIR}/tariff_as_read.cpp)
-target_link_libraries(tariff_as_read PRIVATE billing)
+target_link_libraries(tariff_as_read PRIVATE portable)
 target_include_directories(tariff_as_read PRIVATE ${CMAKE_BINARY_DIR})

@@ -77,6 +77,23 @@ run_logged() {
   fi
 }
 
+# size_as_the_readme_says README WORDS BYTES: passes when BYTES is within
+# a tenth of the size README gives right after WORDS (an extended regular
+# expression; "WORDS about N KB", across its line breaks); fails saying
+# both otherwise.
+size_as_the_readme_says() {
+  local said
+  said=$(tr '\n' ' ' < "$1" | grep -oE "$2 ?about [0-9]+ KB" | head -n 1 | grep -oE '[0-9]+ KB$')
+  said=${said% KB}
+  if [ -z "$said" ]; then
+    fail "the README gives no size after '$2'"
+  elif (($3 * 10 >= said * 9000 && $3 * 10 <= said * 11000)); then
+    pass
+  else
+    fail "$3 bytes, but the README says about $said KB"
+  fi
+}
+
 finish() {
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]

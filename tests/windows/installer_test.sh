@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# installer_test.sh BUILD VERSION: the Windows installer CPack makes with
-# NSIS from the build in BUILD, round trip under Wine as an administrator
-# runs it: a silent install (/S) into a folder of one's choosing (/D=, a
-# name with a space), the .exe and the counter's text there, a Start-menu
-# shortcut to the .exe, an entry with the version in the list of installed
-# programs, the installed program billing; then the silent uninstall,
-# after which nothing of it is left.
+# installer_test.sh BUILD VERSION README: the Windows installer CPack
+# makes with NSIS from the build in BUILD, of the size README gives
+# (within a tenth), round trip under Wine as an administrator runs it. The
+# 64-bit one is first refused by a 32-bit Windows. Then a silent install
+# (/S) into the default folder, and another over it into a folder of one's
+# choosing (/D=, a name with a space): one program folder, the .exe and
+# the counter's text there, a Start-menu shortcut to the .exe, an entry
+# with the version in the list of installed programs, the installed
+# program billing; then the silent uninstall, after which nothing of it is
+# left, the folder the install made for /D= included.
 set -u
 build=$1
 version=$2
+readme=$3
 . "$(dirname "$0")/../support/checks.sh"
 . "$(dirname "$0")/../support/texts.sh"
 skip_without "apt-get install cmake nsis wine" cpack makensis wine setsid timeout
@@ -23,6 +27,7 @@ if [ -z "$setup" ]; then
   exit
 fi
 echo "$(basename "$setup"): $(stat -c %s "$setup") bytes"
+size_as_the_readme_says "$readme" 'setup\.exe` \(' "$(stat -c %s "$setup")"
 
 wine_() { setsid timeout 120 wine "$@" < /dev/null; }
 folder='C:\Kasir Warnet\biaya-warnet'

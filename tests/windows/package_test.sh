@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# package_test.sh BUILD VERSION VERSION_PROBE OBJDUMP: the .zip a counter's owner is
-# given, made by CPack from the Windows build in BUILD: one folder named for
-# the version and the Windows it is for, holding the stripped .exe (well
-# under 64 KB: the C++ runtime's exception support alone would add over
-# 100 KB; the DLLs it needs are imports_test.sh's to check) and the text on
-# how to start it; the .exe carries the version information that Windows
-# shows in its properties.
+# package_test.sh BUILD VERSION VERSION_PROBE OBJDUMP README: the .zip a
+# counter's owner is given, made by CPack from the Windows build in BUILD:
+# one folder named for the version and the Windows it is for, holding the
+# stripped .exe (of the size README gives, within a tenth, and well under
+# 64 KB: the C++ runtime's exception support alone would add over 100 KB;
+# the DLLs it needs are imports_test.sh's to check) and the text on how to
+# start it; the .exe carries the version information that Windows shows in
+# its properties.
 set -u
 build=$1
 version=$2
 probe=$3
 objdump=$4
+readme=$5
 . "$(dirname "$0")/../support/checks.sh"
 skip_without "apt-get install cmake wine binutils-mingw-w64" cpack wine "$objdump"
 
@@ -32,6 +34,10 @@ exe=$work/$folder/biaya-warnet.exe
 size=$(stat -c %s "$exe")
 echo "biaya-warnet.exe: $size bytes"
 [ "$size" -lt 65536 ] && pass || fail "the .exe is $size bytes"
+case $folder in
+  *-win32) size_as_the_readme_says "$readme" 'stripped \.exe \(' "$size" ;;
+  *) size_as_the_readme_says "$readme" 'stripped \.exe \(about [0-9]+ KB; the 64-bit one' "$size" ;;
+esac
 if "$objdump" -h "$exe" | grep -q '\.debug'; then fail "the .exe is not stripped"; else pass; fi
 grep -q "Command Prompt" "$work/$folder/BACA-SAYA.txt" && grep -q "klik dua kali" \
   "$work/$folder/BACA-SAYA.txt" && pass || fail "the counter's text is not in both languages"

@@ -38,9 +38,10 @@ set_tests_properties(windows.bill_from_redirected_answers windows.console_screen
 # What the counter's owner is given, and what Windows it needs.
 add_test(NAME windows.zip_for_the_counter
   COMMAND bash ${windows_tests}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
-          $<TARGET_FILE:version_probe> ${CMAKE_OBJDUMP})
+          $<TARGET_FILE:version_probe> ${CMAKE_OBJDUMP} ${PROJECT_SOURCE_DIR}/README.md)
 add_test(NAME windows.installer_round_trip
-  COMMAND bash ${windows_tests}/installer_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  COMMAND bash ${windows_tests}/installer_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+          ${PROJECT_SOURCE_DIR}/README.md)
 # It installs into and uninstalls from the prefix the other tests run in:
 # alone, so that their programs never start while its registry keys and
 # files come and go.
