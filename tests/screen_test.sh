@@ -6,8 +6,11 @@
 # line and the scrollback erased, until a key (a letter, or Up) ends the
 # run with the terminal's mode as it was. The screens are written out as
 # the operator sees them; the amounts are the bill table's first row.
+# README's two pictures of the screen are what it shows: the questions
+# with the first row's answers typed, and the bill.
 set -u
 program=$(realpath "$1")
+readme=$2
 . "$(dirname "$0")/support/checks.sh"
 . "$(dirname "$0")/support/texts.sh"
 . "$(dirname "$0")/support/tmux.sh"
@@ -36,6 +39,31 @@ Total yang harus dibayar: Rp.${sample_amounts[2]}
 SCREEN
   blank_rows 21
 } > "$work/bill-screen"
+
+# readme_picture N: the Nth picture under README's "The screen".
+readme_picture() {
+  awk -v n="$1" '/^## The screen/ { in_section = 1 } /^## / && !/The screen/ { in_section = 0 }
+    in_section && /^```/ { fence++; next } in_section && fence == 2 * n - 1' "$readme"
+}
+
+# The questions answered with the first row's answers, the last one
+# typed but not yet entered, as README pictures them.
+{
+  readme_picture 1
+  blank_rows 17
+} > "$work/questions-screen"
+start_command "'$program'"
+answer computer_prompt "${sample_typed[0]}" && answer user_prompt "${sample_typed[1]}" &&
+  answer_keys hours_prompt -l "${sample_typed[2]}"
+if wait_until screen_is "$work/questions-screen"; then
+  pass
+else
+  same_bytes "$work/questions-screen" "$work/screen"
+  fail "the questions answered are not README's picture of them"
+fi
+stop
+head -n 3 "$work/bill-screen" | same_bytes <(readme_picture 2) - && pass ||
+  fail "README's picture of the bill is not the bill"
 
 for key in q Up; do
   start_command "'$program'"
