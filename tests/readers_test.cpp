@@ -482,6 +482,13 @@ std::unique_ptr<ScriptedInput> inputOf(Kind kind, std::vector<std::string> reads
 
 std::string notes(std::size_t size) { return std::string(size, 'n'); }
 std::string blanks(std::size_t size) { return std::string(size, ' '); }
+std::string repeated(const std::string& piece, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i) {
+    all += piece;
+  }
+  return all;
+}
 
 struct DialogueCase {
   const char* what;
@@ -581,6 +588,30 @@ TEST(dialogue_readers, read_every_shape_of_long_line_and_leave_the_input_after_i
       {"a quoted line feed, then two Ctrl+D",
        Kind::lineModeTerminal,
        {"\n5" + blanks(99), blanks(412), "Tamu\n", "3\n"},
+       5,
+       3,
+       {}},
+      {"Ctrl+D after the longest line a terminal holds",
+       Kind::lineModeTerminal,
+       {"5" + blanks(4094), "Tamu\n", "3\n"},
+       5,
+       3,
+       {}},
+      {"a carriage return typed alone inside a number (Ctrl+V Ctrl+M, Ctrl+D)",
+       Kind::lineModeTerminal,
+       {"5\n", "Tamu\n", "1", "\r", "2\n"},
+       5,
+       12,
+       {}},
+      {"a line of carriage returns longer than a fill",
+       Kind::file,
+       {"5\nTamu\n" + std::string(600, '\r') + "3\n"},
+       5,
+       3,
+       {}},
+      {"short blank lines across three blocks",
+       Kind::file,
+       {"5\nTamu\n" + repeated("  \n", 70000) + "3\n"},
        5,
        3,
        {}},

@@ -27,7 +27,7 @@ check() {
 
 verify() {
   if [ "$2" -ne 0 ]; then
-    fail "$1: exit status $2"
+    fail "$1: exit status $2; standard error: $(head -c 300 "$work/err")"
   elif [ -s "$work/err" ]; then
     fail "$1: wrote to standard error: $(head -c 200 "$work/err")"
   elif ! same_bytes "$work/expected" "$work/out"; then
