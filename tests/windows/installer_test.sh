@@ -39,8 +39,8 @@ case $setup in
     if WINEPREFIX=$work/win32-prefix WINEARCH=win32 wine_ wineboot -i > /dev/null 2>&1; then
       if WINEPREFIX=$work/win32-prefix WINEARCH=win32 wine_ "$setup" /S; then
         fail "the 64-bit installer installed on 32-bit Windows"
-      elif [ -n "$(find "$work/win32-prefix/drive_c" -path '*biaya-warnet*')" ]; then
-        fail "the refused 64-bit installer left: $(find "$work/win32-prefix/drive_c" -path '*biaya-warnet*')"
+      elif left=$(cd "$work/win32-prefix/drive_c" && find . -path '*biaya-warnet*') && [ -n "$left" ]; then
+        fail "the refused 64-bit installer left: $left"
       else
         pass
       fi

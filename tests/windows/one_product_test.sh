@@ -51,8 +51,10 @@ key_places() {
 # The folders holding the program, and the shortcuts that start it.
 program_folders() { find "$drive" -iname biaya-warnet.exe -printf '%h\n'; }
 shortcuts() { find "$drive" -iname '*.lnk' -exec grep -laF 'biaya-warnet.exe' {} +; }
-# Whatever of the program's is still on the drive.
-leftovers() { find "$drive" \( -ipath '*biaya-warnet*' -o -ipath '*Kasir Warnet*' \); }
+# Whatever of the program's is still on the drive, by its paths on the
+# drive alone: the drive's own path may hold the name too (a clone of the
+# sources in /root/biaya-warnet).
+leftovers() { (cd "$drive" && find . \( -ipath '*biaya-warnet*' -o -ipath '*Kasir Warnet*' \)); }
 nothing_left() { [ -z "$(leftovers)" ]; }
 
 # one_product WHAT FIRST SECOND FOLDER: installs FIRST, then SECOND into
