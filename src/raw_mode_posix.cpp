@@ -66,7 +66,7 @@ bool isForeground() {
 // still count. The first change also waits for the bill to reach the
 // terminal, which on a terminal whose output is held (Ctrl+S) means until
 // it is let go (Ctrl+Q), as everything on it waits then.
-enum class Typed : int { discard = TCSAFLUSH, keep = TCSANOW };
+enum class KeysTypedBefore : int { discard = TCSAFLUSH, keep = TCSANOW };
 
 // Puts raw mode in, unless another process group owns the terminal (a
 // change from the background would stop the program, or with SIGTTOU
@@ -74,12 +74,12 @@ enum class Typed : int { discard = TCSAFLUSH, keep = TCSANOW };
 // the mode is no longer the program's to give back: the terminal's owner
 // has put in its own, as a job-control shell does when a job stops, even
 // one stopped raw by SIGSTOP. False only if the terminal refused raw mode.
-bool applyRawModeInForeground(Typed typed) {
+bool applyRawModeInForeground(KeysTypedBefore keys) {
   if (!isForeground()) {
     gMadeRaw = 0;
     return true;
   }
-  const bool applied = posix::systemCalls().tcsetattr(gFd, static_cast<int>(typed), &gRawMode) == 0;
+  const bool applied = posix::systemCalls().tcsetattr(gFd, static_cast<int>(keys), &gRawMode) == 0;
   gMadeRaw = applied ? 1 : 0;
   return applied;
 }
@@ -126,13 +126,13 @@ extern "C" void restoreModeAndStop(int signal) {
   static_cast<void>(::sigaction(signal, &own, nullptr));
   // Also SIGCONT's handler does this; but in an orphaned process group the
   // stop is discarded and no SIGCONT comes, and SIGCONT may be ignored.
-  static_cast<void>(applyRawModeInForeground(Typed::keep));
+  static_cast<void>(applyRawModeInForeground(KeysTypedBefore::keep));
   errno = savedErrno;
 }
 
 extern "C" void reapplyRawMode(int /*signal*/) {
   const int savedErrno = errno;
-  static_cast<void>(applyRawModeInForeground(Typed::keep));
+  static_cast<void>(applyRawModeInForeground(KeysTypedBefore::keep));
   errno = savedErrno;
 }
 
@@ -210,7 +210,7 @@ RawMode::RawMode(int fd) : handled_(handledSignals()) {
     gRawMode = rawModeOf(gSavedMode);
     installHandlers();
     installed_ = true;
-    active_ = applyRawModeInForeground(Typed::discard);
+    active_ = applyRawModeInForeground(KeysTypedBefore::discard);
   }
   static_cast<void>(::sigprocmask(SIG_SETMASK, &maskBefore_, nullptr));
 }
