@@ -48,15 +48,15 @@ void installOnce() {
 
 }  // namespace
 
-bool change(HANDLE console, DWORD found, DWORD wanted) {
+bool change(HANDLE console, ModeChange modes) {
   const std::size_t count = gKeptCount;
   if (count == kMostKept) {
     return false;
   }
   installOnce();
-  gKept[count] = Kept{console, found};
+  gKept[count] = Kept{console, modes.found};
   gKeptCount = count + 1;
-  if (SetConsoleMode(console, wanted) == 0) {
+  if (SetConsoleMode(console, modes.wanted) == 0) {
     gKeptCount = count;
     return false;
   }

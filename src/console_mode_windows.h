@@ -15,9 +15,16 @@
 
 namespace warnet::console_mode {
 
-// Gives `console` the mode `wanted` and keeps the mode `found` it had, to
-// be put back. False, with nothing kept, when the console refuses it.
-bool change(HANDLE console, DWORD found, DWORD wanted);
+// A console's mode as found, and the mode the program wants it in.
+struct ModeChange {
+  DWORD found;
+  DWORD wanted;
+};
+
+// Gives `console` the mode `modes.wanted` and keeps `modes.found`, the
+// mode it had, to be put back. False, with nothing kept, when the console
+// refuses it.
+bool change(HANDLE console, ModeChange modes);
 
 // Puts back the mode kept by the last change still in force, at once,
 // and forgets it: for a change that lasts less than the run.

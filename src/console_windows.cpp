@@ -183,7 +183,7 @@ int waitForKey() {
   }
   const DWORD raw =
       saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
-  if (!console_mode::change(input.get(), saved, raw)) {
+  if (!console_mode::change(input.get(), {.found = saved, .wanted = raw})) {
     return -1;
   }
   discardKeysDuringGuard(input.get());

@@ -51,7 +51,8 @@ std::optional<DWORD> switchOnMissing(HANDLE console, DWORD needed) {
   if (GetConsoleMode(console, &found) == 0) {
     return std::nullopt;
   }
-  if ((found & needed) != needed && console_mode::change(console, found, found | needed)) {
+  if ((found & needed) != needed &&
+      console_mode::change(console, {.found = found, .wanted = found | needed})) {
     return found | needed;
   }
   return found;
@@ -76,7 +77,7 @@ std::optional<DWORD> standardInputConsoleMode() {
 // echo of the typed answers goes there too. Open for the whole run, for
 // its mode to be put back at the end.
 void switchOnBillOutput() {
-  const HANDLE screen =
+  HANDLE screen =
       CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
   if (screen != INVALID_HANDLE_VALUE) {
@@ -172,8 +173,9 @@ RestOfLastLine StandardInput::restOfLastLine() const {
     return (*mode & ENABLE_LINE_INPUT) != 0 ? RestOfLastLine::readToItsEnd
                                             : RestOfLastLine::leftAlone;
   }
-  return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_DISK ? RestOfLastLine::readToItsEnd
-                                              : RestOfLastLine::leftAlone;
+  return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_DISK
+             ? RestOfLastLine::readToItsEnd
+             : RestOfLastLine::leftAlone;
 }
 
 // Never asked: no input of this platform's is read only as far as it has

@@ -69,7 +69,8 @@ TEST(character_mode_terminal, waits_for_answers_typed_a_second_later) {
     ASSERT_TRUE(
         session.waitForMode([](const termios& mode) { return (mode.c_lflag & ECHO) == 0; }));
     ASSERT_FALSE(
-        session.waitForEnd(std::chrono::milliseconds(warnet::console::kBillGuardMilliseconds) + 150ms)
+        session
+            .waitForEnd(std::chrono::milliseconds(warnet::console::kBillGuardMilliseconds) + 150ms)
             .has_value())
         << "ended without a key";
     session.type("x");
