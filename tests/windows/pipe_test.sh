@@ -12,15 +12,33 @@ skip_without "apt-get install wine" wine setsid timeout
 
 run() { setsid timeout 60 wine "$exe" "$@"; }
 
+# started_by_wine STATUS: false when a run ended with status 1 and wrote
+# nothing, not even to standard error. The program itself never ends with
+# 1, and writes its banner first, so that is Wine's doing: seen, rarely, in
+# CI's runs of a piped run, never in a loop of them here.
+started_by_wine() { [ "$1" -ne 1 ] || [ -s "$work/out" ] || [ -s "$work/err" ]; }
+
+# piped_run: `cat in | run`, once more if Wine did not start the program
+# (saying so), so that a second such run still fails the check.
+piped_run() {
+  local status
+  cat "$work/in" | run > "$work/out" 2> "$work/err"
+  status=${PIPESTATUS[1]}
+  if ! started_by_wine "$status"; then
+    echo "note: Wine ended a piped run with 1 before the program began; once more"
+    cat "$work/in" | run > "$work/out" 2> "$work/err"
+    status=${PIPESTATUS[1]}
+  fi
+  return "$status"
+}
+
 # check WHAT ANSWERS FIRST FURTHER TOTAL: one row of the bill table.
 check() {
   local what=$1
   printf '%s' "$2" > "$work/in"
   piped_output "$3" "$4" "$5" | with_crlf > "$work/expected"
-  local status
-  cat "$work/in" | run > "$work/out" 2> "$work/err"
-  status=${PIPESTATUS[1]}
-  verify "$what, piped" "$status"
+  piped_run
+  verify "$what, piped" "$?"
   run < "$work/in" > "$work/out" 2> "$work/err"
   verify "$what, from a file" "$?"
 }
