@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -15,17 +14,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+using warnet_test::billCase;
 using warnet_test::PtySession;
 using warnet_test::runText;
-
-const warnet_test::BillCase& billCase(std::string_view what) {
-  for (const warnet_test::BillCase& c : warnet_test::billCases()) {
-    if (c.what == what) {
-      return c;
-    }
-  }
-  throw std::out_of_range("no bill case named " + std::string(what));
-}
 
 // Nothing of the bill shows within a second of the question.
 testing::AssertionResult waitsAtTheQuestion(PtySession& session) {

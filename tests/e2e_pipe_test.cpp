@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -61,15 +60,7 @@ using warnet_test::RunOptions;
 using warnet_test::runProgram;
 using warnet_test::RunResult;
 
-// The bill of a row of bill_cases.txt, by its name there.
-const warnet_test::BillCase& billCase(std::string_view what) {
-  for (const warnet_test::BillCase& c : warnet_test::billCases()) {
-    if (c.what == what) {
-      return c;
-    }
-  }
-  throw std::out_of_range("no bill case named " + std::string(what));
-}
+using warnet_test::billCase;
 
 const Amounts& billFor(std::string_view what) { return billCase(what).amounts; }
 

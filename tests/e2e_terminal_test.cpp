@@ -38,25 +38,14 @@ const std::string kClear = "\x1b[H\x1b[2J\x1b[3J";
 constexpr auto kGuard = std::chrono::milliseconds(warnet::console::kBillGuardMilliseconds);
 constexpr auto kPastTheGuard = kGuard + 150ms;
 
-// The bill table's amounts for the row `what`.
-Amounts amountsOf(std::string_view what) {
-  for (const warnet_test::BillCase& row : warnet_test::billCases()) {
-    if (row.what == what) {
-      return row.amounts;
-    }
-  }
-  ADD_FAILURE() << "no row in the bill table: " << what;
-  return {};
-}
-
 // The bill for the answers these tests type, 5, Tamu and 3, and the one
 // when no answer can be read.
 const Amounts& threeHours() {
-  static const Amounts amounts = amountsOf("one answer a line");
+  static const Amounts amounts = warnet_test::billCase("one answer a line").amounts;
   return amounts;
 }
 const Amounts& minimum() {
-  static const Amounts amounts = amountsOf("no answers at all");
+  static const Amounts amounts = warnet_test::billCase("no answers at all").amounts;
   return amounts;
 }
 

@@ -84,4 +84,13 @@ const std::vector<BillCase>& billCases() {
   return all;
 }
 
+const BillCase& billCase(std::string_view what) {
+  for (const BillCase& c : billCases()) {
+    if (c.what == what) {
+      return c;
+    }
+  }
+  throw std::out_of_range("no bill case named " + std::string(what));
+}
+
 }  // namespace warnet_test

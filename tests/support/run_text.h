@@ -44,5 +44,8 @@ struct BillCase {
 
 // Every row of bill_cases.txt, which the Windows tests run too.
 const std::vector<BillCase>& billCases();
+// The row of bill_cases.txt named `what`; throws std::out_of_range when
+// there is none, which fails the test that asked.
+const BillCase& billCase(std::string_view what);
 
 }  // namespace warnet_test
