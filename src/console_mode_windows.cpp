@@ -33,9 +33,7 @@ BOOL WINAPI putAllBackFirst(DWORD /*event*/) {
 }
 
 // In place before the first change, so before Ctrl+C can be an interrupt
-// in a changed mode. A plain flag, not a function's static: only the
-// program's one thread changes modes, and a static's guard would link in
-// the C++ runtime's exception support.
+// in a changed mode. Only the program's one thread changes modes.
 bool gInstalled = false;
 
 void installOnce() {

@@ -58,19 +58,12 @@ std::optional<DWORD> switchOnMissing(HANDLE console, DWORD needed) {
   return found;
 }
 
-// Standard input's console mode for the run, once it is readied, or
-// nothing when standard input is no console. Plain variables, not a
-// function's static, whose guard would link in the C++ runtime's
-// exception support: the streams are read on the program's one thread.
-bool gStandardInputReadied = false;
-std::optional<DWORD> gStandardInputMode;
-
+// Standard input's console mode for the run, readied on the first call,
+// or nothing when standard input is no console.
 std::optional<DWORD> standardInputConsoleMode() {
-  if (!gStandardInputReadied) {
-    gStandardInputMode = switchOnMissing(GetStdHandle(STD_INPUT_HANDLE), kQuestionsInputMode);
-    gStandardInputReadied = true;
-  }
-  return gStandardInputMode;
+  static const std::optional<DWORD> mode =
+      switchOnMissing(GetStdHandle(STD_INPUT_HANDLE), kQuestionsInputMode);
+  return mode;
 }
 
 // The console's screen, whether standard output is on it or not: the
