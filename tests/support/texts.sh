@@ -59,6 +59,22 @@ for_each_bill_case() {
   done
 }
 
+# bill_row WHAT: the bill table's row named WHAT, its answers in
+# `row_answers` and its three amounts in `row_bill`, or the test stops.
+bill_row() {
+  read_table 5 bill_cases.txt
+  local row
+  for ((row = 0; row < ${#fields[@]}; row += 5)); do
+    if [ "${fields[row]}" = "$1" ]; then
+      row_answers=${fields[row + 1]}
+      row_bill=("${fields[@]:row+2:3}")
+      return
+    fi
+  done
+  echo "no row '$1' in bill_cases.txt"
+  exit 1
+}
+
 # sample_bill: the first row of the bill table, for the tests that need one
 # ordinary run: its answers in `sample_answers`, and in `sample_total_line`
 # the total line they must bill.

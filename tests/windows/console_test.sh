@@ -24,27 +24,12 @@ skip_without "apt-get install wine tmux" wine tmux
 cp "$exe" "$work/biaya-warnet.exe"
 cp "$probe" "$work/console_probe.exe"
 
-# find_row ROW: the bill table's row named ROW, its answers in
-# `row_answers` and its three amounts in `row_bill`.
-read_table 5 bill_cases.txt
-find_row() {
-  local row
-  for ((row = 0; row < ${#fields[@]}; row += 5)); do
-    if [ "${fields[row]}" = "$1" ]; then
-      row_answers=${fields[row + 1]}
-      row_bill=("${fields[@]:row+2:3}")
-      return
-    fi
-  done
-  echo "no row '$1' in bill_cases.txt"
-  exit 1
-}
 # The bill when no hours are read.
-find_row "no answers at all"
+bill_row "no answers at all"
 no_hours_bill=("${row_bill[@]}")
 # The answers typed in most runs, 5, Tamu and 3, and those that cmd
 # redirects into the .exe: the table's row for them, and their bill.
-find_row "carriage returns"
+bill_row "carriage returns"
 printf '%s' "$row_answers" > "$work/answers.txt"
 answers_bill=("${row_bill[@]}")
 # The same with a first line longer than a fill.

@@ -60,15 +60,11 @@ for_each_bill_case check
 # Each run ends with the line of its last answer: a second run of the same
 # file bills the next customer, and what reads the file next starts at the
 # line after the answers.
-declare -A answers_of amounts_of
-remember() { answers_of[$1]=$2; amounts_of[$1]="$3 $4 $5"; }
-for_each_bill_case remember
-first="a long hours line, then a second customer"
-second="four hours"
-printf '%s' "${answers_of[$first]}" > "$work/in"
-# shellcheck disable=SC2086 # the three amounts, one word each
-{ piped_output ${amounts_of[$first]}; piped_output ${amounts_of[$second]}; } | with_crlf \
-  > "$work/expected"
+bill_row "four hours"
+second_bill=("${row_bill[@]}")
+bill_row "a long hours line, then a second customer"
+printf '%s' "$row_answers" > "$work/in"
+{ piped_output "${row_bill[@]}"; piped_output "${second_bill[@]}"; } | with_crlf > "$work/expected"
 { run; run; } < "$work/in" > "$work/out" 2> "$work/err"
 verify "two runs of one file" "$?"
 printf '5\nTamu\n3 %0600d\nNEXT\n' 0 > "$work/in"
