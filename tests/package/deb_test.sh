@@ -16,7 +16,12 @@
 #             answers;
 #   lintian   Debian's checker finds nothing, pedantic and info tags
 #             included, beyond the ones listed below with their reasons;
-#   manual    `man -l` renders biaya-warnet(1) with its sections;
+#   manual    man renders biaya-warnet(1), in English and in Indonesian,
+#             without a warning; the Indonesian page has the English one's
+#             sections, in its order, each with the same figures (the
+#             examples' answers and bills, the tariff, the version and
+#             date), and man shows it for an Indonesian locale or -L id,
+#             the English one for another locale;
 #   menu      the menu entry validates and starts the packaged program in a
 #             terminal.
 set -u
@@ -25,13 +30,14 @@ facts=$2
 check=$3
 packages=$4
 . "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/../support/locales.sh"
 . "$facts"
 # CPack computes the dependencies with dpkg-shlibdeps, after `file` has
 # told it which files are programs.
 skip_without "apt-get install dpkg-dev file binutils" cpack dpkg-deb dpkg-shlibdeps file readelf
 case "$check" in
   lintian) skip_without "apt-get install lintian" lintian ;;
-  manual) skip_without "apt-get install man-db" man ;;
+  manual) skip_without "apt-get install man-db" man lexgrog ;;
   menu) skip_without "apt-get install desktop-file-utils" desktop-file-validate ;;
 esac
 
@@ -66,7 +72,8 @@ contents() {
   (cd "$work/root" && find . -type f | sort) | tee "$work/files"
   printf '%s\n' ./usr/bin/biaya-warnet ./usr/share/applications/biaya-warnet.desktop \
     ./usr/share/doc/biaya-warnet/README.md ./usr/share/doc/biaya-warnet/changelog.gz \
-    ./usr/share/doc/biaya-warnet/copyright ./usr/share/man/man1/biaya-warnet.1.gz > "$work/expected"
+    ./usr/share/doc/biaya-warnet/copyright ./usr/share/man/id/man1/biaya-warnet.1.gz \
+    ./usr/share/man/man1/biaya-warnet.1.gz > "$work/expected"
   diff "$work/expected" "$work/files" && pass || fail "the package holds other files"
   local doc=$work/root/usr/share/doc/biaya-warnet
   zcat "$doc/changelog.gz" > "$work/changelog"
@@ -122,10 +129,37 @@ lintian_() {
   [ "$failed" -eq 0 ] && pass
 }
 
+# render PAGE OUT: PAGE as man shows it at 80 columns, into OUT; a
+# warning of groff's or man's fails.
+render() {
+  LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$1" > "$2" 2> "$2.err"
+  [ -s "$2.err" ] && fail "man complained of $1: $(cat "$2.err")" || pass
+}
+
+# outline RENDERED: a rendered page's outline, a line for each heading (its
+# number and whether it is a section or a subsection) and one for each
+# figure under it, in each heading's order, the same for a page and its
+# translation. The first line (the title) and the last (the version and
+# date) count as headings too.
+outline() {
+  awk '{ kind = "" }
+       NR == 1 || /^[^ ]/ { kind = "section" }
+       /^   [^ ]/ { kind = "subsection" }
+       kind != "" { heading++; printf "%03d %s\n", heading, kind }
+       { line = $0
+         while (match(line, /[0-9][0-9A-Za-z.]*/)) {
+           figure = substr(line, RSTART, RLENGTH)
+           sub(/\.+$/, "", figure)
+           printf "%03d figure %s\n", heading, figure
+           line = substr(line, RSTART + RLENGTH)
+         } }' "$1" | sort
+}
+
 manual() {
-  MANWIDTH=80 man -l "$work/root/usr/share/man/man1/biaya-warnet.1.gz" 2> "$work/man.err" |
-    tee "$work/man"
-  [ -s "$work/man.err" ] && fail "man complained: $(cat "$work/man.err")" || pass
+  local man=$work/root/usr/share/man
+  render "$man/man1/biaya-warnet.1.gz" "$work/man"
+  render "$man/id/man1/biaya-warnet.1.gz" "$work/man.id"
+  cat "$work/man" "$work/man.id"
   grep -A 1 -x NAME "$work/man" | grep -q "^ *biaya-warnet - ${summary,}\$" && pass ||
     fail "no NAME section naming biaya-warnet: ${summary,}"
   for section in SYNOPSIS DESCRIPTION 'THE SCREEN' TARIFF 'EXIT STATUS' 'TERMINAL AND SIGNALS' \
@@ -135,6 +169,29 @@ manual() {
   tr -s ' \n' ' ' < "$work/man" |
     grep -q "The first hour costs Rp.$first_hour_charge .* every further hour costs Rp.$further_hour_rate\." &&
     pass || fail "the manual's tariff is not Rp.$first_hour_charge and Rp.$further_hour_rate"
+
+  # The translation: its name line, as whatis reads it, and its sections.
+  lexgrog "$man/id/man1/biaya-warnet.1.gz" | grep -q ': "biaya-warnet - [a-z]' && pass ||
+    fail "whatis reads no name line in the Indonesian page: $(lexgrog "$man/id/man1/biaya-warnet.1.gz")"
+  outline "$work/man" > "$work/outline"
+  outline "$work/man.id" > "$work/outline.id"
+  grep -c ' section$' "$work/outline" | grep -qv '^0$' && pass || fail "no section found in the English page"
+  diff "$work/outline" "$work/outline.id" && pass ||
+    fail "the Indonesian page's sections or figures are not the English page's (above: < English, > Indonesian)"
+
+  # Which page man shows: by the locale or -L, as man-db finds them.
+  use_locales id_ID.UTF-8 en_US.UTF-8
+  local locale expected where
+  for locale in id_ID.UTF-8:id/man1 -Lid:id/man1 en_US.UTF-8:man1 C.UTF-8:man1; do
+    expected=$man/${locale#*:}/biaya-warnet.1.gz
+    locale=${locale%%:*}
+    if [ "$locale" = -Lid ]; then
+      where=$(env -u LC_ALL -u LC_MESSAGES MANPATH="$man" LANG=C.UTF-8 man -L id -w biaya-warnet 2>&1)
+    else
+      where=$(env -u LC_ALL -u LC_MESSAGES MANPATH="$man" LANG="$locale" man -w biaya-warnet 2>&1)
+    fi
+    [ "$where" = "$expected" ] && pass || fail "man for $locale shows $where, not $expected"
+  done
 }
 
 menu() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # install_test.sh SOURCE: `cmake --install` into a prefix, from a build of a
-# copy of SOURCE: the program at PREFIX/bin, its manual page, its menu entry
-# and its documentation, and the installed program billing piped answers.
+# copy of SOURCE: the program at PREFIX/bin, its manual page in English and
+# in Indonesian, its menu entry and its documentation, and the installed
+# program billing piped answers.
 # Then the deb workflow, run in the same tree, leaves the install manifest
 # of build/ as it was, and the README's removal takes away every file the
 # install put there and the folders it made for them, and nothing else: the
@@ -24,7 +25,8 @@ run_logged "cmake --install" cmake --install build --prefix "$prefix"
 (cd "$prefix" && find . -type f | sort) | tee "$work/files"
 printf '%s\n' ./bin/biaya-warnet ./share/applications/biaya-warnet.desktop \
   ./share/doc/biaya-warnet/README.md ./share/doc/biaya-warnet/changelog.gz \
-  ./share/doc/biaya-warnet/copyright ./share/man/man1/biaya-warnet.1.gz > "$work/expected"
+  ./share/doc/biaya-warnet/copyright ./share/man/id/man1/biaya-warnet.1.gz \
+  ./share/man/man1/biaya-warnet.1.gz > "$work/expected"
 diff "$work/expected" "$work/files" && pass || fail "the install holds other files"
 bill=$(printf '%s' "$sample_answers" | setsid "$prefix/bin/biaya-warnet" | tail -n 3 | head -n 1)
 echo "$bill"
