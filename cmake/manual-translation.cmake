@@ -59,11 +59,12 @@ foreach(kind --only-fuzzy --untranslated)
   string(REPLACE ";" "\\;" entries "${entries}")
   string(REGEX REPLACE "\n\n" ";" entries "${entries}")
   foreach(entry IN LISTS entries)
-    if(NOT entry MATCHES "#: [^\n]*/([^/\n]+:[0-9]+)" OR NOT entry MATCHES "\nmsgid \"([^\n]*)\"")
+    if(NOT entry MATCHES "#: [^\n]*/([^/\n]+):([0-9]+)" OR NOT entry MATCHES "\nmsgid \"([^\n]*)\"")
       continue()  # the header
     endif()
-    string(REGEX MATCH "#: [^\n]*/([^/\n]+:[0-9]+)" where "${entry}")
-    set(where ${CMAKE_MATCH_1})
+    # po4a's line is where the paragraph ends, or the heading's own.
+    string(REGEX MATCH "#: [^\n]*/([^/\n]+):([0-9]+)" where "${entry}")
+    set(where "${CMAKE_MATCH_1} near line ${CMAKE_MATCH_2}")
     # The English text's start (a block of lines starts on the line after).
     string(REGEX MATCH "\nmsgid \"\"?\n?\"?([^\n]*)\"" text "${entry}")
     string(SUBSTRING "${CMAKE_MATCH_1}" 0 72 text)

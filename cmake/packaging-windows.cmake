@@ -3,7 +3,10 @@
 # Program Files, a Start-menu shortcut to biaya-warnet.exe and an entry with
 # the version in the list of installed programs, and whose uninstaller takes
 # all of it away again. It installs silently with /S, into another folder
-# with /D=FOLDER.
+# with /D=FOLDER. Its pages and the uninstaller's are in the language of the
+# user's Windows, Indonesian on an Indonesian one, where NSIS has that
+# language, and in English otherwise: CPack's installer script carries every
+# language NSIS ships, and NSIS picks the user's.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(windows_flavour win64)
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")

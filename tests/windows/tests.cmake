@@ -21,6 +21,8 @@ add_executable(no_window_launcher windows/no_window_launcher.cpp)
 # Reads a program's version information as Windows shows it.
 add_executable(version_probe windows/version_probe.cpp)
 target_link_libraries(version_probe PRIVATE version)
+# Reads the texts of the windows a program shows.
+add_executable(window_text_probe windows/window_text_probe.cpp)
 
 add_test(NAME windows.bill_from_redirected_answers
   COMMAND bash ${windows_tests}/pipe_test.sh $<TARGET_FILE:biaya-warnet>)
@@ -46,6 +48,11 @@ add_test(NAME windows.installer_round_trip
 # alone, so that their programs never start while its registry keys and
 # files come and go.
 set_tests_properties(windows.installer_round_trip PROPERTIES RUN_SERIAL TRUE)
+# The installer's and the uninstaller's pages in the user's language: in a
+# prefix of its own, beside the other tests.
+add_test(NAME windows.installer_speaks_the_users_language
+  COMMAND bash ${windows_tests}/installer_language_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+          $<TARGET_FILE:window_text_probe>)
 # The two installers, one over the other, on 64-bit Windows: in the 64-bit
 # build's tests, which make the 32-bit installer too (the program alone,
 # seconds). Alone, as the round trip above.

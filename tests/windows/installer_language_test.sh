@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# installer_language_test.sh BUILD VERSION PROBE: the installer CPack makes
+# with NSIS from the build in BUILD, and the uninstaller it installs, speak
+# the user's language: under an Indonesian locale their first pages are in
+# Indonesian, under an English one in English, as PROBE
+# (window_text_probe.exe) reads them from the windows: the installer's
+# welcome page, and the uninstaller's confirmation, whose folder is the
+# installed one. In a Wine prefix of its own, whose display driver is
+# Wine's null one, so that its windows need no X server and the other
+# tests' prefix is left as they know it.
+set -u
+build=$1
+version=$2
+probe=$3
+. "$(dirname "$0")/../support/checks.sh"
+. "$(dirname "$0")/../support/locales.sh"
+skip_without "apt-get install cmake nsis wine" cpack makensis wine wineserver setsid timeout
+# Wine would put every shortcut in this machine's own desktop menu too.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
+use_locales id_ID.UTF-8 en_US.UTF-8
+
+run_logged "cpack -G NSIS" cpack --config "$build/CPackConfig.cmake" -G NSIS -B "$work/package"
+setup=$(ls "$work"/package/biaya-warnet-"$version"-win*-setup.exe 2> /dev/null)
+if [ -z "$setup" ]; then
+  fail "no biaya-warnet-$version-win32-setup.exe or -win64-setup.exe"
+  finish
+  exit
+fi
+
+export WINEPREFIX=$work/prefix
+trap 'wineserver -k > /dev/null 2>&1; rm -rf "$work"' EXIT
+wine_() { setsid timeout 120 wine "$@" < /dev/null; }
+run_logged "a Wine prefix" wine_ wineboot -i
+run_logged "Wine's null display driver" wine_ reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
+# The desktop started by wineboot has no driver; the next one takes the null one.
+wineserver -k > /dev/null 2>&1
+
+# shows LOCALE TEXT PROGRAM ARGUMENT...: whether PROGRAM, started under
+# LOCALE, shows TEXT as a line of its own in its windows.
+shows() {
+  local locale=$1 expected=$2
+  shift 2
+  env -u LC_ALL -u LC_MESSAGES LANG="$locale" setsid timeout 120 wine "$probe" "$@" < /dev/null |
+    tr -d '\r' > "$work/texts"
+  echo "-- $locale:"
+  cat "$work/texts"
+  grep -qxF -- "$expected" "$work/texts" && pass || fail "under $locale, no \"$expected\""
+}
+
+shows id_ID.UTF-8 'Selamat datang di program instalasi biaya-warnet' "$(winepath -w "$setup")"
+shows en_US.UTF-8 'Welcome to biaya-warnet Setup' "$(winepath -w "$setup")"
+
+folder=$(case $setup in *-win64-*) echo 'C:\Program Files' ;; *) echo 'C:\Program Files (x86)' ;; esac)\\biaya-warnet
+wine_ "$setup" /S || fail "the silent install ended with $?"
+# _?= keeps the uninstaller in its folder, its window the probe's child's.
+shows id_ID.UTF-8 'Menghapus biaya-warnet dari komputer anda.' "$folder\\uninstall.exe" "_?=$folder"
+shows en_US.UTF-8 'Remove biaya-warnet from your computer.' "$folder\\uninstall.exe" "_?=$folder"
+finish
