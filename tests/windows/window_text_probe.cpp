@@ -7,7 +7,8 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
-#include <shellapi.h>
+
+#include <shellapi.h>  // after windows.h, whose types it takes
 
 #include <cstdio>
 #include <string>
