@@ -6,9 +6,11 @@
 // shows no page within a minute, or ends before it does.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
+// shellapi.h takes the types of windows.h.
+// clang-format off
 #include <windows.h>
-
-#include <shellapi.h>  // after windows.h, whose types it takes
+#include <shellapi.h>
+// clang-format on
 
 #include <cstdio>
 #include <string>
