@@ -24,7 +24,8 @@ set(update_command "cmake --build build --target update-manual-translation")
 function(po4a_run po translated)
   execute_process(COMMAND ${PO4A} --force ${ARGN}
       --variable master=${master} --variable po=${po} --variable pot=${WORK}/biaya-warnet.1.pot
-      --variable translated=${translated} ${SOURCE_DIR}/packaging/po/po4a.cfg
+      --variable translated=${translated} --variable addendum=${SOURCE_DIR}/packaging/po/id.add
+      ${SOURCE_DIR}/packaging/po/po4a.cfg
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "po4a failed:\n${output}")

@@ -36,7 +36,7 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/biaya-warnet.id.1
   COMMAND ${manual_translation} -DACTION=translate
           -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/biaya-warnet.id.1 ${manual_figures}
           -P ${CMAKE_SOURCE_DIR}/cmake/manual-translation.cmake
-  DEPENDS packaging/biaya-warnet.1.in packaging/po/id.po packaging/po/po4a.cfg
+  DEPENDS packaging/biaya-warnet.1.in packaging/po/id.po packaging/po/id.add packaging/po/po4a.cfg
           cmake/manual-translation.cmake
   COMMENT "The Indonesian manual page"
   VERBATIM)

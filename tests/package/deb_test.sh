@@ -17,11 +17,12 @@
 #   lintian   Debian's checker finds nothing, pedantic and info tags
 #             included, beyond the ones listed below with their reasons;
 #   manual    man renders biaya-warnet(1), in English and in Indonesian,
-#             without a warning; the Indonesian page has the English one's
-#             sections, in its order, each with the same figures (the
-#             examples' answers and bills, the tariff, the version and
-#             date), and man shows it for an Indonesian locale or -L id,
-#             the English one for another locale;
+#             without a warning, no Indonesian word broken at a line's
+#             end; the Indonesian page has the English one's sections, in
+#             its order, each with the same figures (the examples' answers
+#             and bills, the tariff, the version and date), and man shows
+#             it for an Indonesian locale or -L id, the English one for
+#             another locale;
 #   menu      the menu entry validates and starts the packaged program in a
 #             terminal.
 set -u
@@ -170,6 +171,10 @@ manual() {
     grep -q "The first hour costs Rp.$first_hour_charge .* every further hour costs Rp.$further_hour_rate\." &&
     pass || fail "the manual's tariff is not Rp.$first_hour_charge and Rp.$further_hour_rate"
 
+  # groff would break Indonesian words by English rules: no word is broken
+  # (a broken one ends its line with a hyphen, U+2010).
+  broken=$(grep -c $'\u2010$' "$work/man.id")
+  [ "$broken" = 0 ] && pass || fail "$broken words broken at a line's end in the Indonesian page"
   # The translation: its name line, as whatis reads it, and its sections.
   lexgrog "$man/id/man1/biaya-warnet.1.gz" | grep -q ': "biaya-warnet - [a-z]' && pass ||
     fail "whatis reads no name line in the Indonesian page: $(lexgrog "$man/id/man1/biaya-warnet.1.gz")"

@@ -1,6 +1,6 @@
 // window_text_probe.exe PROGRAM [ARGUMENT...]: starts PROGRAM with the
 // arguments, unquoted, as NSIS takes them (_?=C:\Some Folder), waits until
-// its windows show a page (their texts the same two looks running), writes
+// its windows show a page (their texts the same three looks running), writes
 // the text of each of its windows and of every control in them, one a line
 // in UTF-8, then ends the program. Exits 1 when the program cannot start or
 // shows no page within a minute, or ends before it does.
@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kLooks = 600;
 constexpr DWORD kLookMilliseconds = 100;
+constexpr int kSettledLooks = 2;
 
 struct Search {
   DWORD process;
@@ -108,16 +109,17 @@ int main() {
     return 1;
   }
   std::vector<std::wstring> shown;
-  bool settled = false;
-  for (int look = 0; look < kLooks && !settled; ++look) {
+  int sameLooks = 0;
+  for (int look = 0; look < kLooks && sameLooks < kSettledLooks; ++look) {
     if (WaitForSingleObject(program.hProcess, kLookMilliseconds) == WAIT_OBJECT_0) {
       break;
     }
     std::vector<std::wstring> texts = textsOf(program.dwProcessId);
-    // A window and the controls of its page, the same as at the last look.
-    settled = texts.size() > 1 && texts == shown;
+    // A window and the controls of its page, as they were at the looks before.
+    sameLooks = texts.size() > 1 && texts == shown ? sameLooks + 1 : 0;
     shown = texts;
   }
+  const bool settled = sameLooks == kSettledLooks;
   TerminateProcess(program.hProcess, 0);
   WaitForSingleObject(program.hProcess, 10000);
   if (!settled) {
