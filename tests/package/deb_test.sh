@@ -171,9 +171,12 @@ manual() {
     grep -q "The first hour costs Rp.$first_hour_charge .* every further hour costs Rp.$further_hour_rate\." &&
     pass || fail "the manual's tariff is not Rp.$first_hour_charge and Rp.$further_hour_rate"
 
-  # groff would break Indonesian words by English rules: no word is broken
-  # (a broken one ends its line with a hyphen, U+2010).
-  broken=$(grep -c $'\u2010$' "$work/man.id")
+  # Read from elsewhere than man's folder for Indonesian, as `man -l` reads
+  # the build's page, groff would break Indonesian words by English rules:
+  # no word is broken (a broken one ends its line with a hyphen).
+  cp "$man/id/man1/biaya-warnet.1.gz" "$work/biaya-warnet.id.1.gz"
+  render "$work/biaya-warnet.id.1.gz" "$work/man.id.elsewhere"
+  broken=$(grep -cE $'[[:alpha:]](-|\xe2\x80\x90)$' "$work/man.id.elsewhere")
   [ "$broken" = 0 ] && pass || fail "$broken words broken at a line's end in the Indonesian page"
   # The translation: its name line, as whatis reads it, and its sections.
   lexgrog "$man/id/man1/biaya-warnet.1.gz" | grep -q ': "biaya-warnet - [a-z]' && pass ||
