@@ -35,7 +35,7 @@ set(CPACK_NSIS_DELETE_ICONS_EXTRA [[Delete '$SMPROGRAMS\\$MUI_TEMP\\biaya-warnet
 # own, which then stays behind empty: the project is its own vendor, so the
 # whole key goes. (The Start-menu folder to remove is read beforehand.)
 # The uninstall first reads which folders the install made (see below).
-set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [[!insertmacro BiayaReadCreated
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [[!insertmacro BiayaBeforeUninstall
   DeleteRegKey SHCTX 'Software\\biaya-warnet']])
 # Installed files take the time they are installed: the installer keeps no
 # file's time, so it stays the same from one build to the next (CPack writes
