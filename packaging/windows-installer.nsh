@@ -19,8 +19,6 @@
 ; in the entry, so that the uninstall takes away every folder it made.
 !define BIAYA_CREATED "CreatedFolder"
 Var BiayaCreated
-; 1 when this install made its folder.
-Var BiayaMade
 
 ; Removes FOLDER and its parents up to TOP, each only while it is empty.
 !macro BiayaRemoveEmptyFolders FOLDER TOP
@@ -34,13 +32,6 @@ Var BiayaMade
     ${GetParent} $R0 $R0
   ${LoopUntil} $R0 == ""
   Pop $R0
-!macroend
-
-; Takes away the folders this install made, when it stops before its files.
-!macro BiayaUndoFolders
-  ${If} $BiayaMade == 1
-    !insertmacro BiayaRemoveEmptyFolders $INSTDIR $BiayaCreated
-  ${EndIf}
 !macroend
 
 ; The files the install puts in its folder beside the uninstaller, as
@@ -130,14 +121,10 @@ Section "-Before the install"
     StrCpy $BiayaCreated $2
     ${GetParent} $2 $2
   ${LoopUntil} $2 == ""
-  ${IfNot} ${FileExists} "$INSTDIR\*.*"
-    StrCpy $BiayaMade 1
-  ${EndIf}
   ClearErrors
   CreateDirectory $INSTDIR
   FileOpen $R9 "$INSTDIR\biaya-warnet.tmp" w
   ${If} ${Errors}
-    !insertmacro BiayaUndoFolders
     !insertmacro BiayaRefuseFolder $INSTDIR
   ${EndIf}
   FileClose $R9
@@ -148,12 +135,7 @@ Section "-Before the install"
   ; folders it is in: those go here.
   ${If} $0 != ""
   ${AndIf} ${FileExists} "$0\uninstall.exe"
-    ExecWait '"$0\uninstall.exe" /S _?=$0' $3
-    ${If} $3 != 0
-      !insertmacro BiayaUndoFolders
-      SetErrorLevel $3
-      Quit
-    ${EndIf}
+    ExecWait '"$0\uninstall.exe" /S _?=$0'
     Delete "$0\uninstall.exe"
     ${If} $1 == ""
       StrCpy $1 $0
