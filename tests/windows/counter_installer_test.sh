@@ -10,7 +10,8 @@
 # file's version (by VERSION_PROBE, version_probe.exe), which must be the
 # install the case names; a refused case leaves the one before it. Each
 # refused case is followed by its control, the same with the program
-# closed or the folder usable, which goes through.
+# closed or the folder usable, which goes through. Last, the uninstaller
+# run in its folder (_?=), whose status is its own: it leaves itself.
 set -u
 build=$1
 version=$2
@@ -69,7 +70,8 @@ trap 'make_writable; rm -rf "$work"' EXIT
 
 # as_installed WHAT FOLDER VERSION: the program of VERSION in FOLDER alone,
 # one shortcut to it, one entry for it with that version and FOLDER's
-# uninstaller; FOLDER - for nothing of the program anywhere.
+# uninstaller; FOLDER - for nothing of the program anywhere, and VERSION
+# uninstaller for FOLDER's uninstall.exe alone, and nothing else.
 as_installed() {
   local what=$1 folder=$2 want=$3
   local places
@@ -80,9 +82,21 @@ as_installed() {
     [ -z "$places" ] && pass || fail "$what: keys left in: ${places//$'\n'/, }"
     return
   fi
-  local installed folders links got
+  local installed
   installed=$(winepath -u "$folder" 2> /dev/null)
   installed=${installed%/}
+  if [ "$want" = uninstaller ]; then
+    # Run in place, the uninstaller cannot take itself away, nor its
+    # folders; it is taken away here, for the test's next run.
+    local inside=${installed#"$drive"} left
+    left=$(leftovers | grep -vxF -e "./${inside%%/*}" -e "./$inside" -e "./$inside/uninstall.exe")
+    places=$(key_places "$entry_key"; key_places "$product_key")
+    [ -z "$left$places" ] && pass || fail "$what: left behind: ${left//$'\n'/ } ${places//$'\n'/, }"
+    [ -f "$installed/uninstall.exe" ] && pass || fail "$what: no uninstall.exe left in $folder"
+    rm -r "${drive:?}/${inside%%/*}"
+    return
+  fi
+  local folders links got
   folders=$(program_folders)
   links=$(shortcuts)
   got=$(wine_ "$probe" "$folder\\biaya-warnet.exe" 2> /dev/null | tr -d '\r' |
@@ -156,6 +170,8 @@ while IFS='|' read -r what running fixture action folder want after after_versio
 done << 'EOF'
 installed|no|-|install this|-|0|default|this
 uninstalled while it runs|yes|-|uninstall in place|-|3|default|this
+uninstalled, closed|no|-|uninstall|-|0|-|-
+installed again|no|-|install this|-|0|default|this
 upgraded while it runs|yes|-|install next|-|3|default|this
 upgraded, closed|no|-|install next|-|0|default|next
 into a read-only folder|no|read-only|install this|C:\ro\biaya-warnet|4|default|next
@@ -163,7 +179,7 @@ into that folder, writable|no|-|install this|C:\ro\biaya-warnet|0|C:\ro\biaya-wa
 onto a drive that is not there|no|-|install this|Q:\Kasir\biaya-warnet|4|C:\ro\biaya-warnet|this
 into a folder a file stands in for|no|file|install this|C:\Kasir\biaya-warnet|4|C:\ro\biaya-warnet|this
 into that folder, the file gone|no|-|install this|C:\Kasir\biaya-warnet|0|C:\Kasir\biaya-warnet|this
-uninstalled, closed|no|-|uninstall|-|0|-|-
+uninstalled in place, closed|no|-|uninstall in place|-|0|C:\Kasir\biaya-warnet|uninstaller
 EOF
 rm -rf "$readonly_folder"
 finish
