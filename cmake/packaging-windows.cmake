@@ -37,16 +37,18 @@ set(CPACK_NSIS_DELETE_ICONS_EXTRA [[Delete '$SMPROGRAMS\\$MUI_TEMP\\biaya-warnet
 # CPack's uninstaller removes the key under the vendor's, not the vendor's
 # own, which then stays behind empty: the project is its own vendor, so the
 # whole key goes. (The Start-menu folder to remove is read beforehand.)
-# The uninstall first reads which folders the install made (see below).
-set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [[!insertmacro BiayaReadCreated
+# Before it changes anything, the uninstall stops if the program's files
+# are in use, and reads which folders the install made (see below).
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [[!insertmacro BiayaBeforeUninstall
   DeleteRegKey SHCTX 'Software\\biaya-warnet']])
 # Installed files take the time they are installed: the installer keeps no
 # file's time, so it stays the same from one build to the next (CPack writes
 # some of the files it packs, the page of install options, as it packs).
 #
 # Both installers are one product (packaging/windows-installer.nsh): each
-# first uninstalls what either put in before, and the 64-bit one refuses
-# 32-bit Windows, pointing to the 32-bit one.
+# first uninstalls what either put in before, the 64-bit one refuses
+# 32-bit Windows, pointing to the 32-bit one, and neither changes anything
+# when it cannot finish.
 set(CPACK_NSIS_DEFINES "SetDateSave off
 !define BIAYA_FLAVOUR ${windows_flavour}
 !define BIAYA_WIN32_SETUP ${PROJECT_NAME}-${PROJECT_VERSION}-win32-setup.exe

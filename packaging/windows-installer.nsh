@@ -1,6 +1,9 @@
 ; What the installers of both builds add to CPack's installer script, which
 ; includes this before its own sections: one product, whichever installer
-; ran before, and the 64-bit installer only on 64-bit Windows. Defined
+; ran before, the 64-bit installer only on 64-bit Windows, and nothing
+; half done: an install or an uninstall that cannot do all of its work
+; stops before it changes anything, with its own exit status (the README's
+; Windows section lists them). Defined
 ; before: BIAYA_FLAVOUR (win32 or win64), BIAYA_WIN32_SETUP (the 32-bit
 ; installer's file name) and BIAYA_REGISTRY_KEY (the name of the
 ; product's keys in the registry, the same for both).
@@ -31,6 +34,62 @@ Var BiayaCreated
   Pop $R0
 !macroend
 
+; The files the install puts in its folder beside the uninstaller, as
+; cmake/packaging-windows.cmake installs them: MACRO for each, in FOLDER.
+!macro BiayaEachFile MACRO FOLDER
+  !insertmacro ${MACRO} "${FOLDER}\biaya-warnet.exe"
+  !insertmacro ${MACRO} "${FOLDER}\BACA-SAYA.txt"
+!macroend
+
+; Stops the run while FILE is there and cannot be opened for writing, as a
+; running program's file cannot (nor can it be deleted): unless silent, it
+; asks for the program to be closed and tries again (Retry); Cancel, or a
+; silent run, ends it with status 3, before anything has changed.
+!macro BiayaUntilFree FILE
+  ${Do}
+    ClearErrors
+    ${IfNot} ${FileExists} "${FILE}"
+      ${ExitDo}
+    ${EndIf}
+    FileOpen $R9 "${FILE}" a
+    ${IfNot} ${Errors}
+      FileClose $R9
+      ${ExitDo}
+    ${EndIf}
+    ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${FILE} is in use: close biaya-warnet (press a key at its bill, or close its window), then choose Retry. Cancel leaves everything as it is.$\r$\n$\r$\n${FILE} sedang dipakai: tutuplah biaya-warnet (tekan satu tombol di tagihannya, atau tutup jendelanya), lalu pilih Retry (Coba Lagi). Cancel (Batal) membiarkan semuanya seperti semula." /SD IDCANCEL IDRETRY`
+      SetErrorLevel 3
+      Quit
+    ${EndIf}
+  ${Loop}
+!macroend
+
+; Refuses the folder FOLDER with status 4, before anything has changed.
+!macro BiayaRefuseFolder FOLDER
+  MessageBox MB_OK|MB_ICONSTOP "The folder ${FOLDER} cannot be used: nothing was installed.$\r$\n$\r$\nFolder ${FOLDER} tidak bisa dipakai: tidak ada yang dipasang." /SD IDOK
+  SetErrorLevel 4
+  Quit
+!macroend
+
+; The folder given with /D= ($R1; empty without one): NSIS takes it off its
+; own copy of the command line, and puts the default folder in its place
+; when the folder's drive is missing or a file stands on its path, so it is
+; read from the command line Windows keeps.
+!macro BiayaFolderAsked
+  System::Call 'kernel32::GetCommandLine() t .R0'
+  StrCpy $R1 ""
+  StrLen $R3 $R0
+  StrCpy $R2 0
+  ${DoWhile} $R2 < $R3
+    StrCpy $R4 $R0 4 $R2
+    ${If} $R4 S== " /D="
+      IntOp $R2 $R2 + 4
+      StrCpy $R1 $R0 "" $R2
+      ${ExitDo}
+    ${EndIf}
+    IntOp $R2 $R2 + 1
+  ${Loop}
+!macroend
+
 Section "-Before the install"
 !if ${BIAYA_FLAVOUR} == win64
   ${IfNot} ${RunningX64}
@@ -39,12 +98,41 @@ Section "-Before the install"
     Quit
   ${EndIf}
 !endif
+  ; Silently, the folder asked for or none; with its pages shown, the folder
+  ; page shows the folder, and whichever the operator takes is checked below.
+  ${If} ${Silent}
+    !insertmacro BiayaFolderAsked
+    ${If} $R1 != ""
+    ${AndIf} $R1 != $INSTDIR
+      !insertmacro BiayaRefuseFolder $R1
+    ${EndIf}
+  ${EndIf}
+  ReadRegStr $0 SHCTX "${BIAYA_ENTRY}" "InstallLocation"
+  ReadRegStr $1 SHCTX "${BIAYA_ENTRY}" "${BIAYA_CREATED}"
+  ${If} $0 != ""
+    !insertmacro BiayaEachFile BiayaUntilFree $0
+  ${EndIf}
+  !insertmacro BiayaEachFile BiayaUntilFree $INSTDIR
+  ; The folders this install makes, from the topmost one down, made and
+  ; written to before the earlier install goes.
+  StrCpy $2 $INSTDIR
+  StrCpy $BiayaCreated $INSTDIR
+  ${DoUntil} ${FileExists} "$2\*.*"
+    StrCpy $BiayaCreated $2
+    ${GetParent} $2 $2
+  ${LoopUntil} $2 == ""
+  ClearErrors
+  CreateDirectory $INSTDIR
+  FileOpen $R9 "$INSTDIR\biaya-warnet.tmp" w
+  ${If} ${Errors}
+    !insertmacro BiayaRefuseFolder $INSTDIR
+  ${EndIf}
+  FileClose $R9
+  Delete "$INSTDIR\biaya-warnet.tmp"
   ; Whatever either installer put in before, wherever it is, goes first:
   ; its own uninstaller, kept in its folder (_?=) so the wait is for the
   ; uninstall itself, which then cannot take away the uninstaller and the
   ; folders it is in: those go here.
-  ReadRegStr $0 SHCTX "${BIAYA_ENTRY}" "InstallLocation"
-  ReadRegStr $1 SHCTX "${BIAYA_ENTRY}" "${BIAYA_CREATED}"
   ${If} $0 != ""
   ${AndIf} ${FileExists} "$0\uninstall.exe"
     ExecWait '"$0\uninstall.exe" /S _?=$0'
@@ -54,20 +142,15 @@ Section "-Before the install"
     ${EndIf}
     !insertmacro BiayaRemoveEmptyFolders $0 $1
   ${EndIf}
-  ; The folders this install makes, from the topmost one down.
-  StrCpy $0 $INSTDIR
-  StrCpy $BiayaCreated $INSTDIR
-  ${DoUntil} ${FileExists} "$0\*.*"
-    StrCpy $BiayaCreated $0
-    ${GetParent} $0 $0
-  ${LoopUntil} $0 == ""
   ; Beside what CPack's install writes in the entry.
   WriteRegStr SHCTX "${BIAYA_ENTRY}" "InstallLocation" $INSTDIR
   WriteRegStr SHCTX "${BIAYA_ENTRY}" "${BIAYA_CREATED}" $BiayaCreated
 SectionEnd
 
-; Read before the uninstall takes the entry away.
-!macro BiayaReadCreated
+; Before the uninstall changes anything: its files free, and which folders
+; the install made, read before the entry goes.
+!macro BiayaBeforeUninstall
+  !insertmacro BiayaEachFile BiayaUntilFree $INSTDIR
   ReadRegStr $BiayaCreated SHCTX "${BIAYA_ENTRY}" "${BIAYA_CREATED}"
 !macroend
 

@@ -173,6 +173,11 @@ void clearScreen() {
 }
 
 int waitForKey() {
+  // A console without a window (CREATE_NO_WINDOW) is one nobody can see or
+  // type into. A window that is there but hidden is waited on all the same:
+  // a pseudo-console's window (Windows Terminal, SSH) is never shown
+  // either, being there for message queues only, and Windows documents
+  // nothing that tells the two apart.
   if (GetConsoleWindow() == nullptr) {
     return -1;
   }

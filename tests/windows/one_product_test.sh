@@ -7,16 +7,19 @@
 # one entry with the version in the list of installed programs (counted in
 # both views of the registry, and the current user's), one shortcut to the
 # program; then the uninstall the entry names, after which no file, folder,
-# shortcut or key of the program is left.
+# shortcut or key of the program is left. Where the case says so, the
+# second installer first meets the first one's program running: it ends
+# with status 3 and leaves the first install as it was, and goes through
+# once the program is closed.
 set -u
 build=$1
 version=$2
 source=$3
 . "$(dirname "$0")/../support/checks.sh"
+. "$(dirname "$0")/../support/texts.sh"
 skip_without "apt-get install cmake nsis wine mingw-w64" cpack makensis wine setsid timeout \
   i686-w64-mingw32-g++-posix
-# Wine would put every shortcut in this machine's own desktop menu too.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
+. "$(dirname "$0")/installs.sh"
 
 declare -A setup
 run_logged "cpack -G NSIS (win64)" cpack --config "$build/CPackConfig.cmake" -G NSIS -B "$work/win64"
@@ -30,47 +33,16 @@ for flavour in win32 win64; do
   [ -f "${setup[$flavour]}" ] || { fail "no ${setup[$flavour]##*/}"; finish; exit; }
 done
 
-wine_() { setsid timeout 120 wine "$@" < /dev/null; }
-drive=$(winepath -u 'C:\' 2> /dev/null)
-entry_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\biaya-warnet'
-product_key='Software\biaya-warnet'
 declare -A default_folder=(
   [win32]='C:\Program Files (x86)\biaya-warnet'
   [win64]='C:\Program Files\biaya-warnet'
 )
 
-# key_places KEY: each place KEY is in, one a line: the machine's keys in
-# the 32-bit and the 64-bit view, and the current user's.
-key_places() {
-  local place
-  for place in 'HKLM /reg:32' 'HKLM /reg:64' 'HKCU /reg:64'; do
-    wine_ reg query "${place% *}\\$1" "${place#* }" > /dev/null 2>&1 && echo "$place"
-  done
-}
-
-# The folders holding the program, and the shortcuts that start it.
-program_folders() { find "$drive" -iname biaya-warnet.exe -printf '%h\n'; }
-shortcuts() { find "$drive" -iname '*.lnk' -exec grep -laF 'biaya-warnet.exe' {} +; }
-# Whatever of the program's is still on the drive, by its paths on the
-# drive alone: the drive's own path may hold the name too (a clone of the
-# sources in /root/biaya-warnet).
-leftovers() { (cd "$drive" && find . \( -ipath '*biaya-warnet*' -o -ipath '*Kasir Warnet*' \)); }
-nothing_left() { [ -z "$(leftovers)" ]; }
-
-# one_product WHAT FIRST SECOND FOLDER: installs FIRST, then SECOND into
-# FOLDER (- for its default one), counts, and uninstalls through the entry.
-one_product() {
-  local what=$1 first=$2 second=$3 folder=$4
-  local -a into=()
-  if [ "$folder" = - ]; then
-    folder=${default_folder[$second]}
-  else
-    # /D= takes the rest of the command line, spaces and all, unquoted.
-    read -ra into <<< "/D=$folder"
-  fi
-  wine_ "${setup[$first]}" /S || fail "$what: the $first installer ended with $?"
-  wine_ "${setup[$second]}" /S "${into[@]}" || fail "$what: the $second installer ended with $?"
-
+# only_install WHAT FOLDER: the program in FOLDER alone, one shortcut to
+# it and one entry for it, with the version; the entry is left in
+# $work/entry.
+only_install() {
+  local what=$1 folder=$2
   local installed folders links places
   installed=$(winepath -u "$folder" 2> /dev/null)
   installed=${installed%/}
@@ -89,14 +61,41 @@ one_product() {
     "entries in ${places//$'\n'/, }"
   if [ "$(grep -c . <<< "$places")" != 1 ]; then
     fail "$what: entries in the installed programs: ${places//$'\n'/, }"
-    return
+    return 1
   fi
   # shellcheck disable=SC2086  # the place is a root and a view
   wine_ reg query "${places% *}\\$entry_key" ${places#* } | tr -d '\r' > "$work/entry"
   grep -qE "^ +DisplayVersion +REG_SZ +$version\$" "$work/entry" && pass ||
     fail "$what: the entry is not for version $version"
+}
 
-  local uninstaller
+# one_product WHAT FIRST SECOND FOLDER RUNNING: installs FIRST, then
+# SECOND into FOLDER (- for its default one), with FIRST's program running
+# first when RUNNING says so, counts, and uninstalls through the entry.
+one_product() {
+  local what=$1 first=$2 second=$3 folder=$4 running=$5
+  local -a into=()
+  if [ "$folder" = - ]; then
+    folder=${default_folder[$second]}
+  else
+    # /D= takes the rest of the command line, spaces and all, unquoted.
+    read -ra into <<< "/D=$folder"
+  fi
+  wine_ "${setup[$first]}" /S || fail "$what: the $first installer ended with $?"
+  if [ "$running" = running ]; then
+    local status
+    start_program "${default_folder[$first]}\\biaya-warnet.exe" ||
+      fail "$what: the $first program did not ask its first question"
+    wine_ "${setup[$second]}" /S "${into[@]}"
+    status=$?
+    stop_program
+    [ "$status" = 3 ] && pass || fail "$what, the $first program running: status $status, not 3"
+    only_install "$what, the $first program running" "${default_folder[$first]}"
+  fi
+  wine_ "${setup[$second]}" /S "${into[@]}" || fail "$what: the $second installer ended with $?"
+  only_install "$what" "$folder" || return
+
+  local uninstaller places
   uninstaller=$(sed -n 's/^ *UninstallString *REG_SZ *"\(.*\)"$/\1/p' "$work/entry")
   [ "$uninstaller" = "$folder\\uninstall.exe" ] && pass ||
     fail "$what: the entry uninstalls with $uninstaller"
@@ -109,11 +108,11 @@ one_product() {
 }
 
 nothing_left && pass || fail "installed before the test: $(leftovers | tr '\n' ' ')"
-while read -r first second folder; do
-  one_product "$first, then $second into $folder" "$first" "$second" "$folder"
+while read -r first second running folder; do
+  one_product "$first, then $second into $folder" "$first" "$second" "$folder" "$running"
 done << 'EOF'
-win32 win64 -
-win64 win32 -
-win32 win64 C:\Kasir Warnet\biaya-warnet
+win32 win64 running -
+win64 win32 running -
+win32 win64 closed C:\Kasir Warnet\biaya-warnet
 EOF
 finish

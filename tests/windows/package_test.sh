@@ -5,8 +5,8 @@
 # stripped .exe (of the size README gives, within a tenth, and well under
 # 64 KB: the C++ runtime's exception support alone would add over 100 KB;
 # the DLLs it needs are imports_test.sh's to check) and the text on how to
-# start it; the .exe carries the version information that Windows shows in
-# its properties.
+# start it, which names both installers; the .exe carries the version
+# information that Windows shows in its properties.
 set -u
 build=$1
 version=$2
@@ -41,6 +41,11 @@ esac
 if "$objdump" -h "$exe" | grep -q '\.debug'; then fail "the .exe is not stripped"; else pass; fi
 grep -q "Command Prompt" "$work/$folder/BACA-SAYA.txt" && grep -q "klik dua kali" \
   "$work/$folder/BACA-SAYA.txt" && pass || fail "the counter's text is not in both languages"
+# The installers by the names the builds give them, in both languages.
+for flavour in win32 win64; do
+  [ "$(grep -c "biaya-warnet-$version-$flavour-setup\.exe" "$work/$folder/BACA-SAYA.txt")" = 2 ] &&
+    pass || fail "the counter's text does not name biaya-warnet-$version-$flavour-setup.exe twice"
+done
 
 wine "$probe" "$exe" | tr -d '\r' | tee "$work/version"
 printf '%s\n' "ProductName=biaya-warnet" "FileVersion=$version" > "$work/expected"

@@ -53,6 +53,13 @@ set_tests_properties(windows.installer_round_trip PROPERTIES RUN_SERIAL TRUE)
 add_test(NAME windows.installer_speaks_the_users_language
   COMMAND bash ${windows_tests}/installer_language_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
           $<TARGET_FILE:window_text_probe>)
+# The installer at a counter: the program running there, and folders that
+# cannot be used; it makes the installer of the next version too (the
+# program alone, seconds). Alone, as the round trip above.
+add_test(NAME windows.installer_at_a_counter
+  COMMAND bash ${windows_tests}/counter_installer_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+          ${PROJECT_SOURCE_DIR} $<TARGET_FILE:version_probe>)
+set_tests_properties(windows.installer_at_a_counter PROPERTIES RUN_SERIAL TRUE)
 # The two installers, one over the other, on 64-bit Windows: in the 64-bit
 # build's tests, which make the 32-bit installer too (the program alone,
 # seconds). Alone, as the round trip above.
