@@ -60,60 +60,67 @@ class NumberScan {
 
   // As in an integer constant: a sign right before the digits ("- 5" and
   // "--5" fail), 0x or 0X hexadecimal, a leading 0 octal, any other digit
-  // decimal; a 0 followed by anything else is a whole octal 0. Blank lines
-  // are blanks too, so the next line is read without a new prompt.
+  // decimal; a 0 followed by anything else is a whole octal 0.
   bool take(char c) {
-    for (;;) {
-      switch (step_) {
-        case Step::blanks:
-          if (isWhiteSpace(c)) {
-            return true;
-          }
-          step_ = Step::first;
-          if (c == '+' || c == '-') {
-            negative_ = c == '-';
-            return true;
-          }
-          continue;
-        case Step::first:
-          if (c == '0') {
-            step_ = Step::afterZero;
-            return true;
-          }
-          if (digitValue(c, Radix::decimal) < 0) {
-            return false;
-          }
-          startDigits(Radix::decimal);
-          continue;
-        case Step::afterZero:
-          if (c == 'x' || c == 'X') {
-            step_ = Step::afterX;
-            return true;
-          }
-          startDigits(Radix::octal);
-          continue;
-        case Step::afterX:
-          if (digitValue(c, Radix::hexadecimal) < 0) {
-            return false;
-          }
-          startDigits(Radix::hexadecimal);
-          continue;
-        case Step::digits: {
-          const int digit = digitValue(c, radix_);
-          if (digit < 0) {
-            return false;
-          }
-          magnitude_ =
-              magnitude_ * static_cast<std::uint32_t>(radix_) + static_cast<std::uint32_t>(digit);
-          return true;
-        }
-      }
+    switch (step_) {
+      case Step::blanks:
+        return takeBlankOrSign(c);
+      case Step::first:
+        return takeFirst(c);
+      case Step::afterZero:
+        return takeAfterZero(c);
+      case Step::afterX:
+        return digitValue(c, Radix::hexadecimal) >= 0 && startDigits(Radix::hexadecimal, c);
+      case Step::digits:
+        return takeDigit(c);
     }
+    return false;
   }
 
-  void startDigits(Radix radix) {
+  // Blank lines are blanks too, so the next line is read without a new
+  // prompt.
+  bool takeBlankOrSign(char c) {
+    if (isWhiteSpace(c)) {
+      return true;
+    }
+    step_ = Step::first;
+    if (c == '+' || c == '-') {
+      negative_ = c == '-';
+      return true;
+    }
+    return takeFirst(c);
+  }
+
+  bool takeFirst(char c) {
+    if (c == '0') {
+      step_ = Step::afterZero;
+      return true;
+    }
+    return digitValue(c, Radix::decimal) >= 0 && startDigits(Radix::decimal, c);
+  }
+
+  bool takeAfterZero(char c) {
+    if (c == 'x' || c == 'X') {
+      step_ = Step::afterX;
+      return true;
+    }
+    return startDigits(Radix::octal, c);
+  }
+
+  bool startDigits(Radix radix, char first) {
     radix_ = radix;
     step_ = Step::digits;
+    return takeDigit(first);
+  }
+
+  bool takeDigit(char c) {
+    const int digit = digitValue(c, radix_);
+    if (digit < 0) {
+      return false;
+    }
+    magnitude_ =
+        magnitude_ * static_cast<std::uint32_t>(radix_) + static_cast<std::uint32_t>(digit);
+    return true;
   }
 
   Step step_ = Step::blanks;

@@ -427,6 +427,30 @@ TEST(line_source, passes_over_a_byte_order_mark_only_at_the_start) {
   }
 }
 
+// `text` as UTF-16, each character two bytes, the zero byte after it when
+// `littleEndian`, before it otherwise.
+std::string utf16(const std::string& text, bool littleEndian) {
+  std::string wide;
+  for (const char c : text) {
+    wide += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+  }
+  return wide;
+}
+
+// The answers are bytes: a file saved as UTF-16 holds no hours the rules
+// can read, with its byte order mark or without, so it bills the minimum.
+TEST(dialogue_readers, read_a_file_saved_as_utf16_as_bytes) {
+  const std::string answers = "5\r\nTamu\r\n3\r\n";
+  const std::string cases[] = {"\xFF\xFE" + utf16(answers, true), utf16(answers, true),
+                               "\xFE\xFF" + utf16(answers, false), utf16(answers, false)};
+  for (const std::string& typed : cases) {
+    SCOPED_TRACE(testing::PrintToString(typed.substr(0, 6)));
+    ScriptedInput raw{typed};
+    warnet::LineSource input(raw);
+    EXPECT_EQ(answer(input).hours, std::nullopt);
+  }
+}
+
 TEST(dialogue_readers, get_their_own_lines_from_a_chunk_of_several) {
   ScriptedInput raw{"5\nTamu\n3\n"};
   warnet::LineSource input(raw);
