@@ -5,8 +5,8 @@
 namespace warnet {
 
 std::string_view LineSource::numberText() {
-  if (keptStart_ < keptEnd_) {
-    return {kept_ + keptStart_, keptEnd_ - keptStart_};
+  if (!keptRest_.empty()) {
+    return keptRest_;
   }
   if (lineOf_ == Reader::name && !passOver(false)) {
     return {};
@@ -19,13 +19,10 @@ std::string_view LineSource::numberText() {
 }
 
 void LineSource::numberTook(std::size_t count) {
-  if (keptStart_ == keptEnd_) {
+  if (keptRest_.empty()) {
     take(count);
-    return;
-  }
-  keptStart_ += count;
-  if (keptStart_ == keptEnd_) {
-    keptStart_ = keptEnd_ = 0;
+  } else {
+    keptRest_.remove_prefix(count);
   }
 }
 
@@ -71,7 +68,7 @@ bool LineSource::fill() {
 }
 
 void LineSource::finishLastLine() {
-  keptStart_ = keptEnd_ = 0;
+  keptRest_ = {};
   if (lineOf_ == Reader::none) {
     return;
   }
@@ -120,18 +117,22 @@ bool LineSource::passOver(bool keepIt) {
   return ends;
 }
 
+// Only the number's line is kept, and the number reader takes none of it
+// until the line is passed over, so what is kept so far starts at kept_.
 // Once the bound is reached, a line feed takes the place of everything
 // after it, and nothing more is kept.
 void LineSource::keep(std::string_view bytes) {
+  std::size_t size = keptRest_.size();
   for (const char c : bytes) {
-    if (keptEnd_ > kKeptRestLimit) {
-      return;
+    if (size > kKeptRestLimit) {
+      break;
     }
     if (c != '\r') {
-      kept_[keptEnd_] = keptEnd_ < kKeptRestLimit ? c : '\n';
-      ++keptEnd_;
+      kept_[size] = size < kKeptRestLimit ? c : '\n';
+      ++size;
     }
   }
+  keptRest_ = {kept_, size};
 }
 
 }  // namespace warnet

@@ -103,12 +103,12 @@ class LineSource {
   // Whose line the next byte in hand belongs to; none at a line's start.
   Reader lineOf_ = Reader::none;
 
-  // The rest of the number's line passed over for the name:
-  // kept_[keptStart_, keptEnd_), with room for the line feed that stands
-  // for what the bound dropped.
+  // The rest of the number's line passed over for the name, with room for
+  // the line feed that stands for what the bound dropped; keptRest_ is
+  // what the number reader has not taken of it. Left unset until used, so
+  // that its pages cost nothing on a run that never needs them.
   char kept_[kKeptRestLimit + 1];
-  std::size_t keptStart_ = 0;
-  std::size_t keptEnd_ = 0;
+  std::string_view keptRest_;
 };
 
 }  // namespace warnet

@@ -1,6 +1,7 @@
 #include "readers.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -180,7 +181,7 @@ bool LineReader::readLine(std::span<char, kNameCapacity> storage) {
     freshLine = false;
     const std::string_view line = text.substr(0, text.find('\n'));
     const std::size_t copied = std::min(line.size(), room - kept);
-    std::copy_n(line.begin(), copied, storage.begin() + static_cast<std::ptrdiff_t>(kept));
+    std::memcpy(storage.data() + kept, line.data(), copied);
     kept += copied;
     if (line.size() < text.size() || kept == room) {
       storage[kept] = '\0';

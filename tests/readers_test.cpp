@@ -488,6 +488,23 @@ TEST(dialogue_readers, keep_the_rest_of_a_long_number_line_for_the_hours) {
   }
 }
 
+// What the name passed over of the number's line is read by one number
+// after another, each from where the last stopped.
+TEST(dialogue_readers, keep_the_rest_of_the_number_line_for_every_number_after_the_name) {
+  ScriptedInput raw{"5 3" + std::string(600, ' ') + "4\nTamu\n"};
+  warnet::LineSource input(raw);
+  RecordingOutput output;
+  warnet::NumberReader numbers(input, output);
+  warnet::LineReader lines(input);
+  EXPECT_EQ(readOne(numbers), 5);
+  char name[warnet::kNameCapacity];
+  ASSERT_TRUE(lines.readLine(name));
+  EXPECT_EQ(std::string(name), "Tamu");
+  EXPECT_EQ(readOne(numbers), 3);
+  EXPECT_EQ(readOne(numbers), 4);
+  EXPECT_EQ(readOne(numbers), std::nullopt);
+}
+
 TEST(dialogue_readers, drop_what_is_kept_beyond_its_bound_as_if_the_line_ended_there) {
   // Of what follows the 5, the bound keeps the blanks and the 12.
   const std::string blanks(warnet::kKeptRestLimit - 2, ' ');
