@@ -68,7 +68,6 @@ bool LineSource::fill() {
 }
 
 void LineSource::finishLastLine() {
-  keptRest_ = {};
   if (lineOf_ == Reader::none) {
     return;
   }

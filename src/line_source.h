@@ -63,10 +63,10 @@ class LineSource {
   bool fill();
   bool readFailed() const { return failed_; }
 
-  // Once the answers are read: drops what is kept and takes the rest of
-  // the last line off the input, as far as the input allows without
-  // waiting (InputSource::restOfLastLine), so that nothing of the lines
-  // the answers came from is left for what reads the input next.
+  // Once the answers are read: takes the rest of the last line off the
+  // input, as far as the input allows without waiting
+  // (InputSource::restOfLastLine), so that nothing of the lines the
+  // answers came from is left for what reads the input next.
   void finishLastLine();
 
   // Bytes read from the raw input beyond every line handed out so far.

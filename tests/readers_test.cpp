@@ -316,6 +316,13 @@ TEST(dialogue_readers, divide_typed_lines_between_the_answers) {
        "Tamu",
        std::nullopt,
        1},
+      // The line the number failed on is its own, though it took nothing.
+      {"a number failed after a blank line",
+       {"\nx\nTamu\n3\n"},
+       std::nullopt,
+       "Tamu",
+       std::nullopt,
+       0},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -402,24 +409,31 @@ TEST(line_source, keeps_count_of_what_it_read_ahead_and_passes_failures_on) {
   EXPECT_TRUE(lines.readFailed());
 }
 
-// A byte order mark is passed over at the start of the input, and only
-// there: a name or a number may hold those bytes anywhere else.
+// A byte order mark is passed over at the start of the input, however
+// the reads cut it, and only there: a name or a number may hold those
+// bytes anywhere else.
 TEST(line_source, passes_over_a_byte_order_mark_only_at_the_start) {
   const std::string mark = "\xEF\xBB\xBF";
   struct {
     const char* what;
-    std::string typed;
+    std::vector<std::string> reads;
     std::optional<std::int32_t> computer;
     std::string name;
   } cases[] = {
-      {"at the start", mark + "5\r\nTamu\r\n3\r\n", 5, "Tamu"},
-      {"at the start of the name", "5\n" + mark + "Tamu\n3\n", 5, mark + "Tamu"},
-      {"twice at the start", mark + mark + "5\nTamu\n3\n", std::nullopt, "Tamu"},
-      {"alone", mark, std::nullopt, "(none)"},
+      {"at the start", {mark + "5\r\nTamu\r\n3\r\n"}, 5, "Tamu"},
+      {"cut after its first byte", {mark.substr(0, 1), mark.substr(1) + "5\nTamu\n"}, 5, "Tamu"},
+      {"cut byte by byte", {"\xEF", "\xBB", "\xBF", "5\nTamu\n"}, 5, "Tamu"},
+      {"a read of it alone", {mark, "5\nTamu\n"}, 5, "Tamu"},
+      {"its first bytes, then others", {"\xEF\xBB", "5\nTamu\n"}, std::nullopt, "Tamu"},
+      {"its first bytes, then the end", {"\xEF\xBB"}, std::nullopt, "(none)"},
+      {"at the start of the name", {"5\n" + mark + "Tamu\n3\n"}, 5, mark + "Tamu"},
+      {"at the start of a later read", {"5\n", mark + "Tamu\n3\n"}, 5, mark + "Tamu"},
+      {"twice at the start", {mark + mark + "5\nTamu\n3\n"}, std::nullopt, "Tamu"},
+      {"alone", {mark}, std::nullopt, "(none)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ScriptedInput raw{c.typed};
+    ScriptedInput raw(c.reads);
     warnet::LineSource input(raw);
     const Answers got = answer(input);
     EXPECT_EQ(got.computer, c.computer);
