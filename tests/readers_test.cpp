@@ -225,6 +225,8 @@ TEST(line_reader, reads_one_line_as_typed) {
       {"zero bytes kept", {std::string("Ta\0mu\n", 6)}, true, std::string("Ta\0mu", 5)},
       {"line across fills", {"Ta", "mu\n"}, true, "Tamu"},
       {"end of input ends the line", {"Tamu"}, true, "Tamu"},
+      {"one character, then the end of input", {"T"}, true, "T"},
+      {"one character, then a failure", {"T", failure}, false, "T"},
       {"no input at all", {}, false, std::nullopt},
       {"reading fails at once", {failure}, false, std::nullopt},
       {"reading fails partway", {"Tamu", failure}, false, "Tamu"},
