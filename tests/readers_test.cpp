@@ -440,6 +440,7 @@ TEST(line_source, passes_over_a_byte_order_mark_only_at_the_start) {
     const Answers got = answer(input);
     EXPECT_EQ(got.computer, c.computer);
     EXPECT_EQ(got.name, c.name);
+    EXPECT_LE(raw.largestRequest(), warnet::kBulkReadSize) << "asked for more than its room";
   }
 }
 
