@@ -1,14 +1,11 @@
-// Where the answer readers get their bytes from. The program reads standard
-// input through it; tests hand the readers exact fills through it.
+// Where the line source gets its bytes from. The program reads standard
+// input through it; tests hand the line source exact reads through it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 namespace warnet {
-
-// The most one fetch of the input asks for.
-inline constexpr std::size_t kFillSize = 512;
 
 // How the rest of the last answer's line can be taken off the input once
 // the answers are read, so that nothing of that line is left for whatever

@@ -1,181 +1,137 @@
 #include "line_source.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace warnet {
 
-namespace {
-
-// Where the first line ends within `size` bytes: just past its line feed,
-// or 0 without one.
-std::size_t lineLength(const char* bytes, std::size_t size) {
-  const void* lineFeed = std::memchr(bytes, '\n', size);
-  return lineFeed != nullptr
-             ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - bytes) + 1
-             : 0;
+std::string_view LineSource::numberText() {
+  if (!keptRest_.empty()) {
+    return keptRest_;
+  }
+  if (lineOf_ == Reader::name && !passOver(false)) {
+    return {};
+  }
+  const std::string_view text = run();
+  if (!text.empty()) {
+    lineOf_ = Reader::number;
+  }
+  return text;
 }
 
-std::size_t withoutCarriageReturns(char* bytes, std::size_t size) {
-  return static_cast<std::size_t>(std::remove(bytes, bytes + size, '\r') - bytes);
-}
-
-}  // namespace
-
-// A fill of nothing but carriage returns would read as the end of the
-// input, so the next fill is fetched in its place.
-std::ptrdiff_t LineSource::fetchFor(Reader reader, char* buffer, std::size_t capacity) {
-  const std::size_t room = std::min(capacity, kFillSize);
-  for (;;) {
-    const std::ptrdiff_t got = fetchWithCarriageReturns(reader, buffer, room);
-    if (got <= 0) {
-      return got;
-    }
-    const std::size_t size = withoutCarriageReturns(buffer, static_cast<std::size_t>(got));
-    if (size > 0) {
-      return static_cast<std::ptrdiff_t>(size);
-    }
+void LineSource::numberTook(std::size_t count) {
+  if (keptRest_.empty()) {
+    take(count);
+  } else {
+    keptRest_.remove_prefix(count);
   }
 }
 
-// Only the number reader goes on with a line it started: the name reader
-// asks again only for its next line.
-std::ptrdiff_t LineSource::fetchWithCarriageReturns(Reader reader, char* buffer, std::size_t room) {
-  if (reader == Reader::number && keptTaken_ < keptSize_) {
-    return handOutKept(buffer, room);
+std::string_view LineSource::nameText(bool freshLine) {
+  if (freshLine && lineOf_ != Reader::none && !passOver(lineOf_ == Reader::number)) {
+    return {};
   }
-  if (lineUnfinished_ && (owner_ == Reader::name || reader == Reader::name)) {
-    passOverRestOfLine(owner_ == Reader::number, true);
+  const std::string_view text = run();
+  if (!text.empty()) {
+    lineOf_ = Reader::name;
+    take(text.size());
   }
-  return handOutFill(reader, buffer, room);
-}
-
-// What is kept is the rest of one line, so its only line feed is its last
-// byte and any piece of it is a fill.
-std::ptrdiff_t LineSource::handOutKept(char* buffer, std::size_t room) {
-  const std::size_t size = std::min(room, keptSize_ - keptTaken_);
-  std::memcpy(buffer, kept_ + keptTaken_, size);
-  keptTaken_ += size;
-  if (keptTaken_ == keptSize_) {
-    keptSize_ = keptTaken_ = 0;
-  }
-  return static_cast<std::ptrdiff_t>(size);
-}
-
-// Reads on until the bytes in hand hold a whole fill: a line, `room` bytes
-// of one, what came before a line end the raw input gave without a line
-// feed, or what came before the end of the input.
-std::ptrdiff_t LineSource::handOutFill(Reader reader, char* buffer, std::size_t room) {
-  for (;;) {
-    const std::size_t pending = end_ - start_;
-    const std::size_t line = lineLength(bytes_ + start_, std::min(pending, room));
-    if (line > 0) {
-      lineUnfinished_ = false;
-      return handOut(buffer, line);
-    }
-    if (pending >= room) {
-      lineUnfinished_ = !(pendingEndsLine_ && pending == room);
-      owner_ = reader;
-      return handOut(buffer, room);
-    }
-    if (pendingEndsLine_) {
-      lineUnfinished_ = false;
-      return handOut(buffer, pending);
-    }
-    const std::ptrdiff_t got = readRaw();
-    if (got <= 0) {
-      lineUnfinished_ = false;
-      return pending > 0 ? handOut(buffer, pending) : got;
-    }
-  }
-}
-
-std::ptrdiff_t LineSource::handOut(char* buffer, std::size_t size) {
-  std::memcpy(buffer, bytes_ + start_, size);
-  consume(size);
-  return static_cast<std::ptrdiff_t>(size);
-}
-
-void LineSource::consume(std::size_t size) {
-  start_ += size;
-  if (start_ == end_) {
-    start_ = end_ = 0;
-    pendingEndsLine_ = false;
-  }
-}
-
-void LineSource::finishLastLine() {
-  keptSize_ = keptTaken_ = 0;
-  if (!lineUnfinished_) {
-    return;
-  }
-  switch (raw_.restOfLastLine()) {
-    case RestOfLastLine::leftAlone:
-      return;
-    case RestOfLastLine::readToItsEnd:
-      passOverRestOfLine(false, true);
-      return;
-    case RestOfLastLine::onlyWhatIsThere:
-      passOverRestOfLine(false, false);
-      return;
-  }
-}
-
-// Reads to the end of the unfinished line, however far, keeping no more of
-// it than the bound.
-void LineSource::passOverRestOfLine(bool keepIt, bool waitForIt) {
-  if (keepIt) {
-    keptSize_ = keptTaken_ = 0;
-  }
-  lineUnfinished_ = false;
-  for (;;) {
-    const std::size_t pending = end_ - start_;
-    const std::size_t line = lineLength(bytes_ + start_, pending);
-    const bool ends = line > 0 || pendingEndsLine_;
-    const std::size_t size = line > 0 ? line : pending;
-    if (keepIt) {
-      keep(bytes_ + start_, size);
-    }
-    consume(size);
-    if (ends || (!waitForIt && !raw_.hasInputWaiting()) || readRaw() <= 0) {
-      return;
-    }
-  }
-}
-
-// Once the bound is reached, a line feed takes the place of everything
-// after it, and nothing more is kept.
-void LineSource::keep(const char* bytes, std::size_t size) {
-  if (keptSize_ > kKeptRestLimit) {
-    return;
-  }
-  const std::size_t room = kKeptRestLimit - keptSize_;
-  std::memcpy(kept_ + keptSize_, bytes, std::min(size, room));
-  keptSize_ += std::min(size, room);
-  if (size > room) {
-    kept_[keptSize_++] = '\n';
-  }
+  return text;
 }
 
 // Only a typed input's short reads can end a line, so only its reads are
-// asked about that.
-std::ptrdiff_t LineSource::readRaw() {
-  const std::size_t wanted = rawReadSize();
-  if (sizeof bytes_ - end_ < wanted) {
-    // Less than a fill is pending here, and more than a fill was handed out
-    // before it (line_source.h): the two do not overlap.
-    std::memcpy(bytes_, bytes_ + start_, end_ - start_);
-    end_ -= start_;
-    start_ = 0;
+// asked about that. The input's first bytes are read on while they could
+// still be the start of a byte order mark, so that a mark is passed over
+// however the reads cut it.
+bool LineSource::fill() {
+  if (endsLine_) {
+    lineOf_ = Reader::none;
   }
-  const std::ptrdiff_t got = raw_.fetch(bytes_ + end_, wanted);
-  if (got > 0) {
-    const auto size = static_cast<std::size_t>(got);
-    pendingEndsLine_ = smallReads_ && size < wanted && lineLength(bytes_ + end_, size) == 0 &&
-                       raw_.shortReadsEndLines();
-    end_ += size;
+  start_ = end_ = 0;
+  std::ptrdiff_t got = 0;
+  do {
+    got = raw_.fetch(bytes_ + end_, readSize_ - end_);
+    end_ += got > 0 ? static_cast<std::size_t>(got) : 0;
+  } while (got > 0 && atInputStart_ && end_ < kByteOrderMark.size() &&
+           kByteOrderMark.starts_with(std::string_view(bytes_, end_)));
+  failed_ = got < 0;
+  endsLine_ = end_ < readSize_ && readSize_ == kTypedReadSize &&
+              std::memchr(bytes_, '\n', end_) == nullptr && raw_.shortReadsEndLines();
+  if (end_ == 0) {
+    lineOf_ = Reader::none;
+    return false;
   }
-  return got;
+  if (atInputStart_ && std::string_view(bytes_, end_).starts_with(kByteOrderMark)) {
+    start_ = kByteOrderMark.size();
+  }
+  atInputStart_ = false;
+  return true;
+}
+
+void LineSource::finishLastLine() {
+  if (lineOf_ == Reader::none) {
+    return;
+  }
+  const RestOfLastLine rest = raw_.restOfLastLine();
+  if (rest == RestOfLastLine::leftAlone) {
+    return;
+  }
+  while (!passOver(false)) {
+    if ((rest == RestOfLastLine::onlyWhatIsThere && !raw_.hasInputWaiting()) || !fill()) {
+      return;
+    }
+  }
+}
+
+std::string_view LineSource::run() {
+  while (start_ < end_ && bytes_[start_] == '\r') {
+    ++start_;
+  }
+  const std::string_view line = lineInHand();
+  return line.substr(0, line.find('\r'));
+}
+
+std::string_view LineSource::lineInHand() const {
+  const std::string_view rest(bytes_ + start_, end_ - start_);
+  const std::size_t lineFeed = rest.find('\n');
+  return rest.substr(0, lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
+}
+
+void LineSource::take(std::size_t count) {
+  start_ += count;
+  if (count > 0 && bytes_[start_ - 1] == '\n') {
+    lineOf_ = Reader::none;
+  }
+}
+
+bool LineSource::passOver(bool keepIt) {
+  const std::string_view line = lineInHand();
+  if (keepIt) {
+    keep(line);
+  }
+  start_ += line.size();
+  const bool ends = line.ends_with('\n') || endsLine_;
+  if (ends) {
+    lineOf_ = Reader::none;
+  }
+  return ends;
+}
+
+// Only the number's line is kept, and the number reader takes none of it
+// until the line is passed over, so what is kept so far starts at kept_.
+// Once the bound is reached, a line feed takes the place of everything
+// after it, and nothing more is kept.
+void LineSource::keep(std::string_view bytes) {
+  std::size_t size = keptRest_.size();
+  for (const char c : bytes) {
+    if (size > kKeptRestLimit) {
+      break;
+    }
+    if (c != '\r') {
+      kept_[size] = size < kKeptRestLimit ? c : '\n';
+      ++size;
+    }
+  }
+  keptRest_ = {kept_, size};
 }
 
 }  // namespace warnet

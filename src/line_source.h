@@ -1,31 +1,24 @@
-// Divides the input into lines for the two answer readers, whatever the
-// reads of the input deliver: a pipe or a file can deliver several answers
-// in one read, or one answer in several. It is the one place that knows
-// where lines end: it takes carriage returns out of every fill and passes
-// over the rest of a line that no reader wants.
+// The one owner of the input's lines. It reads the raw input in large
+// reads and hands each answer reader the text its answer comes from,
+// carriage returns already out, so that nothing a reader counts or cuts
+// ever holds one: the number reader what follows where it stopped, the
+// name reader a fresh line. The readers call fill() when nothing is in
+// hand, so a byte reaches a reader through fill() and one read, and
+// nothing else.
 //
-// Each reader fetches through a view of its own. A fill ends at a line feed,
-// after kFillSize bytes of one line, or at the end of the input, never where
-// a read happens to end (except where the input says a short read ends a
-// line, as a terminal in line mode does).
-//
-// The rest of the number's line belongs to the number reader. When the
-// name reader asks for input while that line is still unfinished, the rest
-// of it is passed over and kept for the number reader, and the name reader
-// gets the line after it: the name is never taken from the end of the
-// number's line, and the number reader still finds there whatever followed
-// its number. At most kKeptRestLimit bytes of such a rest are kept; beyond
-// that the rest of the line is dropped, and a line feed stands for it, so
-// its reader sees the line end there and reads on from the next line it
-// fetches.
-//
-// The rest of a name's line is never read: a name's room is far smaller
-// than a fill, so the name reader has its whole answer from the first fill
-// of its line, and whichever reader asks next gets the line after it.
+// A line is the reader's that was handed its first text. When the other
+// reader asks for a fresh line while that one is unfinished, its rest is
+// passed over a read at a time: the rest of the number's line is kept for
+// the number reader, up to kKeptRestLimit bytes (beyond them a line feed
+// stands for what is dropped), and the rest of the name's line is
+// dropped. A line ends at its line feed, at the end of the input, or
+// where a terminal in line mode ended a read without one (Ctrl+D after
+// text).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "input_source.h"
 
@@ -33,96 +26,89 @@ namespace warnet {
 
 // How much one read of the raw input asks for. A character device in reads
 // that hold the longest line a terminal in line mode hands over (Linux's
-// 4,095 characters and the line end), so that a read never splits a typed
-// line and a short read is the whole of one; anything else in large
-// blocks. Either way the readers get fills of at most kFillSize bytes.
+// 4,095 characters and the line end), so that a short read is the whole of
+// one; anything else in large blocks.
 inline constexpr std::size_t kTypedReadSize = 4096;
 inline constexpr std::size_t kBulkReadSize = std::size_t{64} * 1024;
 
-// The most of the number's unfinished line that is kept for it.
+// The most of what follows the number on its line that is kept for it.
 inline constexpr std::size_t kKeptRestLimit = std::size_t{64} * 1024;
+
+// What Windows Notepad writes at the start of a file it saves as UTF-8.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 class LineSource {
  public:
-  enum class Reader : std::uint8_t { number, name };
-
   explicit LineSource(InputSource& raw)
-      : raw_(raw),
-        smallReads_(raw.isCharacterDevice()),
-        numberView_(*this, Reader::number),
-        nameView_(*this, Reader::name) {}
+      : raw_(raw), readSize_(raw.isCharacterDevice() ? kTypedReadSize : kBulkReadSize) {}
   LineSource(const LineSource&) = delete;
   LineSource& operator=(const LineSource&) = delete;
   ~LineSource() = default;
 
-  // The input as `reader` sees it.
-  InputSource& viewFor(Reader reader) { return reader == Reader::number ? numberView_ : nameView_; }
+  // What the number reader reads next, as far as it is in hand: the kept
+  // rest of its line, else the input after what it took, past the rest
+  // of an unfinished name's line. It stops before a carriage return and
+  // just after a line feed. Empty when nothing is in hand: fill().
+  std::string_view numberText();
+  // The number reader used the first `count` bytes of its last text.
+  void numberTook(std::size_t count);
 
-  // Once the answers are read: drops what is kept and takes the rest of the
-  // line the last fill stopped in off the input, as far as the input allows
-  // without waiting (InputSource::restOfLastLine), so that nothing of the
-  // lines the answers came from is left for what reads the input next.
+  // The next text of the name's line, taken as it is handed out; with
+  // `freshLine`, the first of the line after any unfinished one. Empty
+  // when nothing is in hand: fill().
+  std::string_view nameText(bool freshLine);
+
+  // Reads the input once, when nothing is in hand. False at its end, or
+  // when reading failed (readFailed()); either ends the line.
+  bool fill();
+  bool readFailed() const { return failed_; }
+
+  // Once the answers are read: takes the rest of the last line off the
+  // input, as far as the input allows without waiting
+  // (InputSource::restOfLastLine), so that nothing of the lines the
+  // answers came from is left for what reads the input next.
   void finishLastLine();
 
   // Bytes read from the raw input beyond every line handed out so far.
   std::size_t readAhead() const { return end_ - start_; }
 
  private:
-  class View final : public InputSource {
-   public:
-    View(LineSource& lines, Reader reader) : lines_(lines), reader_(reader) {}
-    std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override {
-      return lines_.fetchFor(reader_, buffer, capacity);
-    }
+  enum class Reader : std::uint8_t { none, number, name };
 
-   private:
-    LineSource& lines_;
-    Reader reader_;
-  };
-
-  std::ptrdiff_t fetchFor(Reader reader, char* buffer, std::size_t capacity);
-  std::ptrdiff_t fetchWithCarriageReturns(Reader reader, char* buffer, std::size_t room);
-  std::ptrdiff_t handOutKept(char* buffer, std::size_t room);
-  std::ptrdiff_t handOutFill(Reader reader, char* buffer, std::size_t room);
-  std::ptrdiff_t handOut(char* buffer, std::size_t size);
-  // Takes `size` bytes off the front of those in hand.
-  void consume(std::size_t size);
-  // Passes over the rest of the unfinished line, keeping up to the bound
-  // of it for the number reader when `keepIt`; reads on only while the
-  // input has something waiting unless `waitForIt`.
-  void passOverRestOfLine(bool keepIt, bool waitForIt);
-  void keep(const char* bytes, std::size_t size);
-  std::ptrdiff_t readRaw();
-  std::size_t rawReadSize() const { return smallReads_ ? kTypedReadSize : kBulkReadSize; }
+  // Up to a carriage return or just past a line feed, from the next byte in
+  // hand that is no carriage return.
+  std::string_view run();
+  // What is in hand of the line at the next byte, its line feed included.
+  std::string_view lineInHand() const;
+  void take(std::size_t count);
+  // Passes over what is in hand of the unfinished line, kept for the
+  // number reader when `keepIt`; true once the line's end is passed.
+  bool passOver(bool keepIt);
+  void keep(std::string_view bytes);
 
   InputSource& raw_;
   // Asked once: what the input is does not change during a run.
-  bool smallReads_;
-  View numberView_;
-  View nameView_;
+  std::size_t readSize_;
+  bool atInputStart_ = true;
+  bool failed_ = false;
 
-  // Read from the raw input and not handed out yet: bytes_[start_, end_).
-  // The raw input is read only while less than a fill is pending, so room
-  // for two fills besides a read means that, when the room runs out, the
-  // pending bytes move to the front without overlapping where they go.
-  // Left unset like kept_: a typed run touches only its first pages.
-  char bytes_[2 * kFillSize + kBulkReadSize];
+  // In hand: bytes_[start_, end_), what the last read gave and no reader
+  // has taken. Left unset like kept_: a typed run touches only its first
+  // pages.
+  char bytes_[kBulkReadSize];
   std::size_t start_ = 0;
   std::size_t end_ = 0;
-  // The raw input ended a line at end_ without a line feed.
-  bool pendingEndsLine_ = false;
+  // The last read ended a line at end_ without a line feed.
+  bool endsLine_ = false;
+  // Whose line the next byte in hand belongs to; none at a line's start.
+  Reader lineOf_ = Reader::none;
 
-  // The last fill handed out stopped inside a line, which `owner_` started.
-  bool lineUnfinished_ = false;
-  Reader owner_ = Reader::number;
-
-  // The rest of the number's line that the name reader passed over:
-  // kept_[keptTaken_, keptSize_), with room for the line feed that stands
-  // for what the bound dropped. Left unset until used, so that its pages
-  // cost nothing on a run that never needs them.
+  // The rest of the number's line passed over for the name, with room for
+  // the line feed that stands for what the bound dropped; keptRest_ is
+  // what the number reader has not taken of it. Left unset until used, so
+  // that its pages cost nothing on a run that never needs them.
   char kept_[kKeptRestLimit + 1];
-  std::size_t keptSize_ = 0;
-  std::size_t keptTaken_ = 0;
+  std::string_view keptRest_;
 };
 
 }  // namespace warnet

@@ -64,8 +64,8 @@ int main() {
   // Static, as their buffers are large: the run must fit a small stack.
   static warnet::StandardInput standardInput;
   static warnet::LineSource input(standardInput);
-  static warnet::NumberReader numbers(input.viewFor(warnet::LineSource::Reader::number), out);
-  static warnet::LineReader lines(input.viewFor(warnet::LineSource::Reader::name));
+  static warnet::NumberReader numbers(input, out);
+  static warnet::LineReader lines(input);
 
   // An answer that cannot be read leaves these as they start, so a failed
   // hours answer bills the minimum rather than an arbitrary value.

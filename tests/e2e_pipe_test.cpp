@@ -122,6 +122,11 @@ TEST(dialogue, leaves_unused_input_in_a_file_for_what_runs_next) {
       {"5abc\n" + std::string(600, 'n') + "\n", "3\nNEXT\n"},
       {"5abc" + std::string(600, ' ') + "\nTamu\n", "3\nNEXT\n"},
       {"5 3\n" + std::string(600, 'n') + "\n", "next\n"},
+      // Carriage returns are out of a line before it is counted or cut.
+      {"5\nTamu" + std::string(600, '\r') + "\n3\n", "NEXT\n"},
+      {"5\n" + std::string(600, '\r') + "Tamu\n3\n", "NEXT\n"},
+      {"5\r\nAni" + std::string(509, '\r') + "\r\n4\r\n", "NEXT\r\n"},
+      {"5 3\nTamu" + std::string(600, '\r') + "\n", "7\nBudi\n4\n"},
   };
   for (const auto& [answers, unused] : cases) {
     SCOPED_TRACE(testing::PrintToString(answers.substr(0, 16)) + ", " +

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "line_source.h"
@@ -116,8 +117,9 @@ TEST(number_reader, reads_integer_constants_and_keeps_what_follows) {
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.typed));
     ScriptedInput input{c.typed};
+    warnet::LineSource lines(input);
     RecordingOutput output;
-    warnet::NumberReader reader(input, output);
+    warnet::NumberReader reader(lines, output);
     EXPECT_EQ(readOne(reader), c.first);
     EXPECT_EQ(readOne(reader), c.second);
   }
@@ -129,8 +131,9 @@ TEST(number_reader, ends_the_digits_at_the_characters_between_9_and_A) {
     for (const std::string number : {"0x2", "9", "07"}) {
       SCOPED_TRACE(number + after);
       ScriptedInput input{number + after + "\n"};
+      warnet::LineSource lines(input);
       RecordingOutput output;
-      warnet::NumberReader reader(input, output);
+      warnet::NumberReader reader(lines, output);
       EXPECT_EQ(readOne(reader), std::stoi(number, nullptr, 0));
       EXPECT_EQ(readOne(reader), std::nullopt) << "taken as a digit";
     }
@@ -139,8 +142,9 @@ TEST(number_reader, ends_the_digits_at_the_characters_between_9_and_A) {
 
 TEST(number_reader, failure_is_sticky_and_reads_nothing_more) {
   ScriptedInput input{"abc\n", "7\n"};
+  warnet::LineSource lines(input);
   RecordingOutput output(&input);
-  warnet::NumberReader reader(input, output);
+  warnet::NumberReader reader(lines, output);
   EXPECT_EQ(readOne(reader), std::nullopt);
   EXPECT_TRUE(reader.failed());
   const int fetches = input.fetches();
@@ -152,14 +156,16 @@ TEST(number_reader, failure_is_sticky_and_reads_nothing_more) {
 
 TEST(number_reader, writes_pending_output_out_before_it_waits) {
   ScriptedInput input{"7\n"};
+  warnet::LineSource lines(input);
   RecordingOutput output(&input);
-  warnet::NumberReader reader(input, output);
+  warnet::NumberReader reader(lines, output);
   EXPECT_EQ(readOne(reader), 7);
   EXPECT_EQ(output.flushes, 1);
   EXPECT_EQ(output.fetchesAtLastFlush, 0);
 }
 
 TEST(number_reader, fetches_across_blank_lines_and_long_lines) {
+  const std::string blanks(600, ' ');
   struct {
     const char* what;
     ScriptedInput input;
@@ -167,17 +173,21 @@ TEST(number_reader, fetches_across_blank_lines_and_long_lines) {
     int fetches;
   } cases[] = {
       {"blank lines", {"\n", "   \n", "\t7\n"}, 7, 3},
-      {"fills of carriage returns only", {"\r", "\r\r\n", "4\r\n"}, 4, 3},
-      {"blanks longer than a fill", {std::string(600, ' ') + "9\n"}, 9, 2},
-      {"digits longer than a fill", {std::string(700, '0') + "15\n"}, 13, 2},
+      {"reads of carriage returns only", {"\r", "\r\r\n", "4\r\n"}, 4, 3},
+      {"blanks across reads", {blanks, blanks + "9\n"}, 9, 2},
+      {"digits across reads", {std::string(700, '0'), "1", "5\n"}, 13, 3},
+      {"carriage returns in the digits, past a read",
+       {"1" + std::string(70000, '\r') + "2\n"},
+       12,
+       2},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
+    warnet::LineSource lines(c.input);
     RecordingOutput output;
-    warnet::NumberReader reader(c.input, output);
+    warnet::NumberReader reader(lines, output);
     EXPECT_EQ(readOne(reader), c.value);
     EXPECT_EQ(c.input.fetches(), c.fetches);
-    EXPECT_LE(c.input.largestRequest(), warnet::kFillSize);
   }
 }
 
@@ -188,8 +198,9 @@ TEST(number_reader, fetches_the_end_of_input_once_an_answer) {
   for (const auto& [typed, fetches] : cases) {
     SCOPED_TRACE(typed);
     ScriptedInput input{typed};
+    warnet::LineSource lines(input);
     RecordingOutput output;
-    warnet::NumberReader reader(input, output);
+    warnet::NumberReader reader(lines, output);
     readOne(reader);
     EXPECT_EQ(input.fetches(), fetches) << "fetched again after the end";
   }
@@ -214,6 +225,8 @@ TEST(line_reader, reads_one_line_as_typed) {
       {"zero bytes kept", {std::string("Ta\0mu\n", 6)}, true, std::string("Ta\0mu", 5)},
       {"line across fills", {"Ta", "mu\n"}, true, "Tamu"},
       {"end of input ends the line", {"Tamu"}, true, "Tamu"},
+      {"one character, then the end of input", {"T"}, true, "T"},
+      {"one character, then a failure", {"T", failure}, false, "T"},
       {"no input at all", {}, false, std::nullopt},
       {"reading fails at once", {failure}, false, std::nullopt},
       {"reading fails partway", {"Tamu", failure}, false, "Tamu"},
@@ -226,7 +239,8 @@ TEST(line_reader, reads_one_line_as_typed) {
   };
   for (LineCase& c : cases) {
     SCOPED_TRACE(c.what);
-    warnet::LineReader reader(c.input);
+    warnet::LineSource lines(c.input);
+    warnet::LineReader reader(lines);
     // Guard bytes after the name's room show any write past it.
     std::array<char, warnet::kNameCapacity + 8> storage{};
     storage.fill('#');
@@ -244,12 +258,10 @@ TEST(line_reader, reads_one_line_as_typed) {
   }
 }
 
-using Reader = warnet::LineSource::Reader;
-
 TEST(line_reader, drops_the_rest_of_a_long_line_and_goes_on_at_the_next) {
   ScriptedInput raw{std::string(600, 'n') + "\nne\rxt\n"};
   warnet::LineSource input(raw);
-  warnet::LineReader reader(input.viewFor(Reader::name));
+  warnet::LineReader reader(input);
   char name[warnet::kNameCapacity];
   ASSERT_TRUE(reader.readLine(name));
   EXPECT_EQ(std::string(name), std::string(31, 'n'));
@@ -266,12 +278,10 @@ struct Answers {
   std::optional<std::int32_t> hours;
 };
 
-// The three answers, the numbers read from `forNumbers` and the name from
-// `forName`.
-Answers answer(warnet::InputSource& forNumbers, warnet::InputSource& forName) {
+Answers answer(warnet::LineSource& input) {
   RecordingOutput output;
-  warnet::NumberReader numbers(forNumbers, output);
-  warnet::LineReader lines(forName);
+  warnet::NumberReader numbers(input, output);
+  warnet::LineReader lines(input);
   Answers got{};
   got.computer = readOne(numbers);
   char name[warnet::kNameCapacity] = "(none)";
@@ -308,10 +318,18 @@ TEST(dialogue_readers, divide_typed_lines_between_the_answers) {
        "Tamu",
        std::nullopt,
        1},
+      // The line the number failed on is its own, though it took nothing.
+      {"a number failed after a blank line",
+       {"\nx\nTamu\n3\n"},
+       std::nullopt,
+       "Tamu",
+       std::nullopt,
+       0},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Answers got = answer(c.input, c.input);
+    warnet::LineSource input(c.input);
+    const Answers got = answer(input);
     EXPECT_EQ(got.computer, c.computer);
     EXPECT_TRUE(got.named);
     EXPECT_EQ(got.name, c.name);
@@ -320,57 +338,134 @@ TEST(dialogue_readers, divide_typed_lines_between_the_answers) {
   }
 }
 
+// Every text the number reader is handed, each taken whole, until the end.
+std::vector<std::string> numberTexts(warnet::LineSource& lines) {
+  std::vector<std::string> texts;
+  for (;;) {
+    const std::string_view text = lines.numberText();
+    if (text.empty()) {
+      if (!lines.fill()) {
+        return texts;
+      }
+      continue;
+    }
+    texts.emplace_back(text);
+    lines.numberTook(text.size());
+  }
+}
+
 // A pipe or a file: reads end wherever its writer's pieces end, and are
-// asked for in large blocks. Carriage returns never reach a reader.
-TEST(line_source, hands_out_lines_whatever_the_reads) {
+// asked for in large blocks. A text stops before a carriage return and
+// after a line feed, so that none ever reaches a reader.
+TEST(line_source, hands_out_text_without_carriage_returns_whatever_the_reads) {
   ScriptedInput raw{"5\r\nTamu\n3\n", "Ta", "mu\n", "\r", "\r\r", std::string(600, 'x') + "\n",
                     "e\rnd"};
   warnet::LineSource lines(raw);
-  warnet::InputSource& view = lines.viewFor(Reader::number);
-  const std::string expected[] = {
-      // The three carriage returns before the x's were the fill's first bytes.
-      "5\n", "Tamu\n", "3\n", "Tamu\n", std::string(509, 'x'), std::string(91, 'x') + "\n", "end"};
-  char buffer[warnet::kFillSize];
-  for (const std::string& line : expected) {
-    const std::ptrdiff_t got = view.fetch(buffer, sizeof buffer);
-    ASSERT_GT(got, 0);
-    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), line);
-  }
-  EXPECT_EQ(view.fetch(buffer, sizeof buffer), 0);
+  const std::vector<std::string> expected = {
+      "5", "\n", "Tamu\n", "3\n", "Ta", "mu\n", std::string(600, 'x') + "\n", "e", "nd"};
+  EXPECT_EQ(numberTexts(lines), expected);
   EXPECT_EQ(raw.largestRequest(), warnet::kBulkReadSize);
 }
 
-// A terminal in line mode ends a read early only where the typist did.
-TEST(line_source, takes_a_short_read_of_a_terminal_as_a_whole_line) {
-  ScriptedInput typed{"5", std::string(512, ' '), " 3", "Tamu\n"};
-  typed.typedInLineMode();
-  warnet::LineSource lines(typed);
-  warnet::InputSource& view = lines.viewFor(Reader::number);
-  const std::string expected[] = {"5", std::string(512, ' '), " 3", "Tamu\n"};
-  char buffer[warnet::kFillSize];
-  for (const std::string& line : expected) {
-    const std::ptrdiff_t got = view.fetch(buffer, sizeof buffer);
-    ASSERT_GT(got, 0);
-    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), line);
+// A terminal in line mode ends a read early only where the typist did
+// (Ctrl+D after text): the line ends there, line feed or not, and the
+// name is the next one typed. From a pipe the same reads are one line.
+TEST(line_source, ends_a_line_at_a_short_read_of_a_terminal) {
+  struct {
+    const char* what;
+    bool typed;
+    std::string name;
+    std::optional<std::int32_t> hours;
+  } cases[] = {
+      {"typed in line mode", true, "Tamu", 3},
+      {"from a pipe", false, "3", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedInput raw{"5" + std::string(20, ' '), "Tamu\n", "3\n"};
+    if (c.typed) {
+      raw.typedInLineMode();
+    }
+    warnet::LineSource input(raw);
+    const Answers got = answer(input);
+    EXPECT_EQ(got.computer, 5);
+    EXPECT_EQ(got.name, c.name);
+    EXPECT_EQ(got.hours, c.hours);
+    EXPECT_EQ(raw.largestRequest(), c.typed ? warnet::kTypedReadSize : warnet::kBulkReadSize);
   }
-  EXPECT_EQ(typed.largestRequest(), warnet::kTypedReadSize);
 }
 
 TEST(line_source, keeps_count_of_what_it_read_ahead_and_passes_failures_on) {
   ScriptedInput raw{"5\nTamu\n", ScriptedInput::kFailure};
   warnet::LineSource lines(raw);
-  warnet::InputSource& view = lines.viewFor(Reader::number);
-  char buffer[4];
-  EXPECT_EQ(view.fetch(buffer, sizeof buffer), 2);
-  EXPECT_EQ(lines.readAhead(), 5U);
-  EXPECT_EQ(view.fetch(buffer, sizeof buffer), 4);  // no more than asked for
-  EXPECT_EQ(view.fetch(buffer, sizeof buffer), 1);
+  EXPECT_EQ(lines.numberText(), "");
+  ASSERT_TRUE(lines.fill());
+  EXPECT_EQ(lines.readAhead(), 7U);
+  EXPECT_EQ(lines.numberText(), "5\n");
+  lines.numberTook(1);
+  EXPECT_EQ(lines.readAhead(), 6U);
+  EXPECT_EQ(lines.nameText(true), "Tamu\n");
   EXPECT_EQ(lines.readAhead(), 0U);
-  EXPECT_EQ(view.fetch(buffer, sizeof buffer), -1);
+  EXPECT_EQ(lines.numberText(), "\n") << "the rest of the number's line was not kept";
+  EXPECT_FALSE(lines.fill());
+  EXPECT_TRUE(lines.readFailed());
 }
 
-Answers answer(warnet::LineSource& input) {
-  return answer(input.viewFor(Reader::number), input.viewFor(Reader::name));
+// A byte order mark is passed over at the start of the input, however
+// the reads cut it, and only there: a name or a number may hold those
+// bytes anywhere else.
+TEST(line_source, passes_over_a_byte_order_mark_only_at_the_start) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct {
+    const char* what;
+    std::vector<std::string> reads;
+    std::optional<std::int32_t> computer;
+    std::string name;
+  } cases[] = {
+      {"at the start", {mark + "5\r\nTamu\r\n3\r\n"}, 5, "Tamu"},
+      {"cut after its first byte", {mark.substr(0, 1), mark.substr(1) + "5\nTamu\n"}, 5, "Tamu"},
+      {"cut byte by byte", {"\xEF", "\xBB", "\xBF", "5\nTamu\n"}, 5, "Tamu"},
+      {"a read of it alone", {mark, "5\nTamu\n"}, 5, "Tamu"},
+      {"its first bytes, then others", {"\xEF\xBB", "5\nTamu\n"}, std::nullopt, "Tamu"},
+      {"its first bytes, then the end", {"\xEF\xBB"}, std::nullopt, "(none)"},
+      {"at the start of the name", {"5\n" + mark + "Tamu\n3\n"}, 5, mark + "Tamu"},
+      {"at the start of a later read", {"5\n", mark + "Tamu\n3\n"}, 5, mark + "Tamu"},
+      {"twice at the start", {mark + mark + "5\nTamu\n3\n"}, std::nullopt, "Tamu"},
+      {"alone", {mark}, std::nullopt, "(none)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedInput raw(c.reads);
+    warnet::LineSource input(raw);
+    const Answers got = answer(input);
+    EXPECT_EQ(got.computer, c.computer);
+    EXPECT_EQ(got.name, c.name);
+    EXPECT_LE(raw.largestRequest(), warnet::kBulkReadSize) << "asked for more than its room";
+  }
+}
+
+// `text` as UTF-16, each character two bytes, the zero byte after it when
+// `littleEndian`, before it otherwise.
+std::string utf16(const std::string& text, bool littleEndian) {
+  std::string wide;
+  for (const char c : text) {
+    wide += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+  }
+  return wide;
+}
+
+// The answers are bytes: a file saved as UTF-16 holds no hours the rules
+// can read, with its byte order mark or without, so it bills the minimum.
+TEST(dialogue_readers, read_a_file_saved_as_utf16_as_bytes) {
+  const std::string answers = "5\r\nTamu\r\n3\r\n";
+  const std::string cases[] = {"\xFF\xFE" + utf16(answers, true), utf16(answers, true),
+                               "\xFE\xFF" + utf16(answers, false), utf16(answers, false)};
+  for (const std::string& typed : cases) {
+    SCOPED_TRACE(testing::PrintToString(typed.substr(0, 6)));
+    ScriptedInput raw{typed};
+    warnet::LineSource input(raw);
+    EXPECT_EQ(answer(input).hours, std::nullopt);
+  }
 }
 
 TEST(dialogue_readers, get_their_own_lines_from_a_chunk_of_several) {
@@ -410,10 +505,26 @@ TEST(dialogue_readers, keep_the_rest_of_a_long_number_line_for_the_hours) {
   }
 }
 
+// What the name passed over of the number's line is read by one number
+// after another, each from where the last stopped.
+TEST(dialogue_readers, keep_the_rest_of_the_number_line_for_every_number_after_the_name) {
+  ScriptedInput raw{"5 3" + std::string(600, ' ') + "4\nTamu\n"};
+  warnet::LineSource input(raw);
+  RecordingOutput output;
+  warnet::NumberReader numbers(input, output);
+  warnet::LineReader lines(input);
+  EXPECT_EQ(readOne(numbers), 5);
+  char name[warnet::kNameCapacity];
+  ASSERT_TRUE(lines.readLine(name));
+  EXPECT_EQ(std::string(name), "Tamu");
+  EXPECT_EQ(readOne(numbers), 3);
+  EXPECT_EQ(readOne(numbers), 4);
+  EXPECT_EQ(readOne(numbers), std::nullopt);
+}
+
 TEST(dialogue_readers, drop_what_is_kept_beyond_its_bound_as_if_the_line_ended_there) {
-  // The number's first fill takes 512 bytes of the line; of the rest, the
-  // bound keeps the blanks and the 12.
-  const std::string blanks(warnet::kKeptRestLimit + warnet::kFillSize - 3, ' ');
+  // Of what follows the 5, the bound keeps the blanks and the 12.
+  const std::string blanks(warnet::kKeptRestLimit - 2, ' ');
   ScriptedInput raw{"5" + blanks + "1234\nTamu\n7\n"};
   warnet::LineSource input(raw);
   const Answers got = answer(input);
@@ -422,8 +533,8 @@ TEST(dialogue_readers, drop_what_is_kept_beyond_its_bound_as_if_the_line_ended_t
 }
 
 // A name far longer than its room, read in large blocks: what follows its
-// line is still there for the hours, and what was read beyond them is
-// counted exactly, to be given back to a file.
+// line is still there for the hours, and once the hours' line is ended,
+// what was read beyond it is counted exactly, to be given back to a file.
 TEST(dialogue_readers, pass_over_a_long_name_and_count_exactly_what_was_read_beyond) {
   const std::string used = "5\n" + std::string(3 * warnet::kBulkReadSize + 100, 'n') + "\n3\n";
   const std::string typed = used + "after\n" + std::string(70000, 'x');
@@ -439,6 +550,7 @@ TEST(dialogue_readers, pass_over_a_long_name_and_count_exactly_what_was_read_bey
     const Answers got = answer(input);
     EXPECT_EQ(got.name, std::string(31, 'n'));
     EXPECT_EQ(got.hours, 3);
+    input.finishLastLine();
     const std::size_t delivered = (used.size() + piece - 1) / piece * piece;
     EXPECT_EQ(input.readAhead(), delivered - used.size());
   }
@@ -516,9 +628,12 @@ void checkDialogue(const DialogueCase& c) {
 // a pipe's or a terminal's writer then keeps it open.
 TEST(dialogue_readers, read_every_shape_of_long_line_and_leave_the_input_after_it) {
   constexpr std::size_t k64KiB = std::size_t{64} * 1024;  // the documented bound
+  // What follows the 5 is the bound's blanks(k64KiB - 2) + "12", to the end
+  // of a read.
   std::vector<std::string> boundAtAReadsEnd{"5" + blanks(511)};
   boundAtAReadsEnd.insert(boundAtAReadsEnd.end(), 15, blanks(4096));
-  boundAtAReadsEnd.insert(boundAtAReadsEnd.end(), {blanks(4094) + "12", "34\nTamu\n7\n"});
+  boundAtAReadsEnd.insert(boundAtAReadsEnd.end(),
+                          {blanks(k64KiB - 2 - 511 - 15 * 4096) + "12", "34\nTamu\n7\n"});
   const DialogueCase cases[] = {
       {"the number's long rest kept over the name",
        Kind::file,
@@ -541,7 +656,7 @@ TEST(dialogue_readers, read_every_shape_of_long_line_and_leave_the_input_after_i
       {"a kept rest of exactly the bound at a read's end", Kind::pipe, boundAtAReadsEnd, 5, 12, {}},
       {"the bound is 64 KiB",
        Kind::file,
-       {"5" + blanks(k64KiB + warnet::kFillSize - 3) + "1234\nTamu\n7\n"},
+       {"5" + blanks(k64KiB - 2) + "1234\nTamu\n7\n"},
        5,
        12,
        {}},
@@ -603,6 +718,37 @@ TEST(dialogue_readers, read_every_shape_of_long_line_and_leave_the_input_after_i
        5,
        12,
        {}},
+      {"Ctrl+D after a digit, then more digits",
+       Kind::lineModeTerminal,
+       {"5\n", "Tamu\n", "7", "5\n"},
+       5,
+       75,
+       {}},
+      // Carriage returns are out before a line is cut at the name's room.
+      {"carriage returns past a read after a name",
+       Kind::file,
+       {"5\nTamu" + std::string(600, '\r') + "\n3\nNEXT\n"},
+       5,
+       3,
+       609},
+      {"carriage returns past a read before a name",
+       Kind::pipe,
+       {"5\n" + std::string(600, '\r'), "Tamu\n3\nNEXT\n"},
+       5,
+       3,
+       {}},
+      {"a name's CR LF past a read",
+       Kind::file,
+       {"5\r\nAni" + std::string(509, '\r') + "\r\n4\r\nNEXT\r\n"},
+       5,
+       4,
+       520},
+      {"carriage returns in a name after both numbers",
+       Kind::file,
+       {"5 3\nTamu" + std::string(600, '\r') + "\n7\nBudi\n4\n"},
+       5,
+       3,
+       609},
       {"a line of carriage returns longer than a fill",
        Kind::file,
        {"5\nTamu\n" + std::string(600, '\r') + "3\n"},
@@ -696,7 +842,9 @@ TEST(dialogue_readers, answer_the_same_however_the_input_is_cut_into_reads) {
                                 std::string(300, ' '), std::string(520, 'n'), "12",
                                 // Long last lines: hours and notes after them.
                                 "3 " + notes(511), "4" + blanks(598), "2 " + notes(4998) + "\n",
-                                notes(70000)};
+                                notes(70000),
+                                // Carriage returns alone, and in runs longer than a read.
+                                "\r", "\r", std::string(600, '\r'), std::string(70000, '\r')};
   int differing = 0;
   for (int dialogue = 0; dialogue < 400; ++dialogue) {
     std::string typed;

@@ -1,25 +1,27 @@
 // Fuzz target: the answer readers driven as the dialogue drives them
-// (readNumber, readLine, readNumber) over input split into fills, and the
-// tariff rule and the amount printing driven with the hours read.
+// (readNumber, readLine, readNumber) through the line source over input
+// split into reads, and the tariff rule and the amount printing driven
+// with the hours read.
 //
-// Input layout: the first byte chooses how the rest is fetched
+// Input layout: the first byte chooses how the rest is read
 //   bit 0     reads cut at points the typed bytes choose; else reads all
-//             of the fill size
+//             of the read size
 //   bit 1     the input ends in a failed read rather than its end
-//   bits 2-7  the fill size: 0 means 512 bytes, n means 8 * n bytes; the
+//   bits 2-7  the read size: 0 means 512 bytes, n means 8 * n bytes; the
 //             longest read when cut
 // and the rest is what the operator typed.
 //
 // Besides "no crash", it checks what must always hold, against an oracle
-// written independently of the readers, and aborts when something does not.
-// The readers fetch through the line source, as the program's do; the
-// answers must also be those of the same input read whole.
+// that divides the whole typed text into the three answers by the rules
+// alone, written independently of the readers, and aborts when something
+// does not; the answers must also be those of the same input read whole.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,55 +44,31 @@ void require(bool holds, const char* what) {
   }
 }
 
-class FuzzedFills final : public warnet::InputSource {
+class FuzzedReads final : public warnet::InputSource {
  public:
   // `cut`: each read is as long as the byte it starts at chooses, up to
-  // `fillSize`; else every read is `fillSize` long.
-  FuzzedFills(std::string_view typed, std::size_t fillSize, bool failAtEnd, bool cut = false)
-      : typed_(typed), fillSize_(fillSize), failAtEnd_(failAtEnd), cut_(cut) {}
+  // `readSize`; else every read is `readSize` long.
+  FuzzedReads(std::string_view typed, std::size_t readSize, bool failAtEnd, bool cut = false)
+      : typed_(typed), readSize_(readSize), failAtEnd_(failAtEnd), cut_(cut) {}
   std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override {
+    ++fetches;
     if (typed_.empty()) {
       return failAtEnd_ ? -1 : 0;
     }
     const std::size_t wanted =
-        cut_ ? 1 + static_cast<unsigned char>(typed_.front()) * 7U % fillSize_ : fillSize_;
+        cut_ ? 1 + static_cast<unsigned char>(typed_.front()) * 7U % readSize_ : readSize_;
     const std::size_t size = std::min({capacity, wanted, typed_.size()});
     std::memcpy(buffer, typed_.data(), size);
     typed_.remove_prefix(size);
     return static_cast<std::ptrdiff_t>(size);
   }
+  int fetches = 0;
 
  private:
   std::string_view typed_;
-  std::size_t fillSize_;
+  std::size_t readSize_;
   bool failAtEnd_;
   bool cut_;
-};
-
-// One reader's view of the input: counts its fetches and keeps what it got,
-// carriage returns dropped, for the oracle.
-class ReaderView final : public warnet::InputSource {
- public:
-  explicit ReaderView(warnet::InputSource& source) : source_(source) {}
-  std::ptrdiff_t fetch(char* buffer, std::size_t capacity) override {
-    require(capacity <= warnet::kFillSize, "a fill asked for more than 512 bytes");
-    ++fetches;
-    const std::ptrdiff_t got = source_.fetch(buffer, capacity);
-    if (got > 0) {
-      const std::string_view fill(buffer, static_cast<std::size_t>(got));
-      const std::size_t lineFeed = fill.find('\n');
-      require(lineFeed == std::string_view::npos || lineFeed == fill.size() - 1,
-              "a fill held more than one line");
-      require(fill.find('\r') == std::string_view::npos, "a fill held a carriage return");
-      seen.append(fill);
-    }
-    return got;
-  }
-  int fetches = 0;
-  std::string seen;
-
- private:
-  warnet::InputSource& source_;
 };
 
 class CountingOutput final : public warnet::PendingOutput {
@@ -161,28 +139,67 @@ std::optional<std::int32_t> readChecked(warnet::NumberReader& numbers) {
   return value;
 }
 
-void checkName(const char* name, const ReaderView& view, bool named, bool failAtEnd) {
-  const std::size_t lineFeed = view.seen.find('\n');
-  const bool anyCharacter = lineFeed != 0 && !view.seen.empty();
+// The three answers by the rules, from the whole typed text: the number
+// from the start, the name from the line after the number's, the hours
+// from what followed the number on its line, then from the line after the
+// name's.
+struct Expected {
+  std::optional<std::int32_t> computer;
+  std::string nameLine;  // up to its line feed or the end of the input
+  bool nameLineEnded = false;
+  std::optional<std::int32_t> hours;
+};
+
+// Just past the line feed at or after `from`, or the end of `text`.
+std::size_t endOfLine(const std::string& text, std::size_t from) {
+  const std::size_t lineFeed = text.find('\n', from);
+  return lineFeed == std::string::npos ? text.size() : lineFeed + 1;
+}
+
+Expected expectedAnswers(std::string_view typed) {
+  if (typed.starts_with("\xEF\xBB\xBF")) {
+    typed.remove_prefix(3);
+  }
+  std::string text;
+  std::copy_if(typed.begin(), typed.end(), std::back_inserter(text),
+               [](char c) { return c != '\r'; });
+  Expected expected;
+  std::size_t at = 0;
+  expected.computer = oracleNumber(text, at);
+  const std::size_t nameStart = endOfLine(text, at);
+  std::string rest = text.substr(at, nameStart - at);
+  if (rest.size() > warnet::kKeptRestLimit) {
+    rest = rest.substr(0, warnet::kKeptRestLimit) + "\n";
+  }
+  const std::size_t nameEnd = endOfLine(text, nameStart);
+  expected.nameLineEnded = nameEnd > nameStart && text[nameEnd - 1] == '\n';
+  expected.nameLine =
+      text.substr(nameStart, nameEnd - nameStart - (expected.nameLineEnded ? 1 : 0));
+  if (expected.computer) {
+    std::size_t from = 0;
+    expected.hours = oracleNumber(rest + text.substr(nameEnd), from);
+  }
+  return expected;
+}
+
+void checkName(const char* name, bool named, const Expected& expected, bool failAtEnd) {
+  const std::string& line = expected.nameLine;
   // A name that fills its room ends the reading of its line: no end or
   // failure after it is seen.
-  const bool roomFilled = std::min(lineFeed, view.seen.size()) >= warnet::kNameCapacity;
-  const bool expectNamed =
-      lineFeed != std::string::npos || roomFilled || (anyCharacter && !failAtEnd);
+  const bool expectNamed = expected.nameLineEnded || line.size() >= warnet::kNameCapacity - 1 ||
+                           (!line.empty() && !failAtEnd);
   require(named == expectNamed, "readLine's result is not the rule's");
-  if (!anyCharacter && lineFeed == std::string::npos) {
+  if (line.empty() && !expected.nameLineEnded) {
     for (std::size_t i = 0; i < warnet::kNameCapacity; ++i) {
       require(name[i] == kUntouchedByte, "readLine changed the storage without a line");
     }
     return;
   }
   // A typed zero byte is kept like any other, so compare the bytes stored.
-  const std::string expected = view.seen.substr(0, std::min(lineFeed, std::size_t{31}));
-  require(name[expected.size()] == '\0', "the name is not terminated in its room");
-  require(std::memcmp(name, expected.data(), expected.size()) == 0,
+  const std::string stored = line.substr(0, warnet::kNameCapacity - 1);
+  require(name[stored.size()] == '\0', "the name is not terminated in its room");
+  require(std::memcmp(name, stored.data(), stored.size()) == 0,
           "the name is not the first 31 characters of its line");
-  require(std::memchr(name, '\n', expected.size()) == nullptr, "the name holds a line feed");
-  require(std::memchr(name, '\r', expected.size()) == nullptr, "the name holds a carriage return");
 }
 
 void checkBill(std::int32_t hours) {
@@ -207,16 +224,29 @@ struct Answers {
   std::optional<std::int32_t> hours;
 };
 
-// The dialogue's three answers from `raw` through the line source.
-Answers answersOf(warnet::InputSource& raw) {
+// The dialogue's three answers from `raw` through the line source, the
+// name in exactly its room on the heap, so that a write past it is caught.
+Answers answersOf(FuzzedReads& raw) {
+  // On the heap: a line source is large for a fuzzer's stack.
   const auto lines = std::make_unique<warnet::LineSource>(raw);
   CountingOutput output;
-  warnet::NumberReader numbers(lines->viewFor(warnet::LineSource::Reader::number), output);
-  warnet::LineReader names(lines->viewFor(warnet::LineSource::Reader::name));
+  warnet::NumberReader numbers(*lines, output);
+  warnet::LineReader names(*lines);
   Answers got;
   got.computer = readChecked(numbers);
-  got.named = names.readLine(got.name);
+  const std::unique_ptr<char[]> name(new char[warnet::kNameCapacity]);
+  std::memset(name.get(), kUntouchedByte, warnet::kNameCapacity);
+  got.named =
+      names.readLine(std::span<char, warnet::kNameCapacity>(name.get(), warnet::kNameCapacity));
+  std::memcpy(got.name, name.get(), warnet::kNameCapacity);
+  const int flushesBefore = output.flushes;
+  const int fetchesBefore = raw.fetches;
   got.hours = readChecked(numbers);
+  if (!got.computer) {
+    require(!got.hours, "readNumber succeeded after a failure");
+    require(raw.fetches == fetchesBefore, "a failed reader fetched again");
+    require(output.flushes == flushesBefore, "a failed reader wrote output out");
+  }
   return got;
 }
 
@@ -228,48 +258,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const bool cutReads = (data[0] & 1) != 0;
   const bool failAtEnd = (data[0] & 2) != 0;
-  const std::size_t fillSize = (data[0] >> 2) == 0 ? 512 : std::size_t{8} * (data[0] >> 2);
+  const std::size_t readSize = (data[0] >> 2) == 0 ? 512 : std::size_t{8} * (data[0] >> 2);
   const std::string_view typed(reinterpret_cast<const char*>(data + 1), size - 1);
-  FuzzedFills fills(typed, fillSize, failAtEnd, cutReads);
-  // On the heap: a line source is large for a fuzzer's stack.
-  const auto lines = std::make_unique<warnet::LineSource>(fills);
-  using Reader = warnet::LineSource::Reader;
-  ReaderView numberView(lines->viewFor(Reader::number));
-  ReaderView nameView(lines->viewFor(Reader::name));
-  CountingOutput output;
-  warnet::NumberReader numbers(numberView, output);
-  warnet::LineReader names(nameView);
+  FuzzedReads reads(typed, readSize, failAtEnd, cutReads);
+  const Answers got = answersOf(reads);
 
-  const std::optional<std::int32_t> computer = readChecked(numbers);
-  // Exactly the name's room on the heap, so a write past it is caught.
-  const std::unique_ptr<char[]> name(new char[warnet::kNameCapacity]);
-  std::memset(name.get(), kUntouchedByte, warnet::kNameCapacity);
-  const bool named =
-      names.readLine(std::span<char, warnet::kNameCapacity>(name.get(), warnet::kNameCapacity));
-  const int fetchesBefore = numberView.fetches;
-  const int flushesBefore = output.flushes;
-  const std::optional<std::int32_t> hours = readChecked(numbers);
-  if (!computer) {
-    require(!hours, "readNumber succeeded after a failure");
-    require(numberView.fetches == fetchesBefore, "a failed reader fetched again");
-    require(output.flushes == flushesBefore, "a failed reader wrote output out");
-  }
-
-  std::size_t at = 0;
-  const std::optional<std::int32_t> expectedComputer = oracleNumber(numberView.seen, at);
-  require(computer == expectedComputer, "the computer number is not the rule's");
-  if (expectedComputer) {
-    require(hours == oracleNumber(numberView.seen, at), "the hours are not the rule's");
-  }
-  checkName(name.get(), nameView, named, failAtEnd);
-  FuzzedFills whole(typed, warnet::kBulkReadSize, failAtEnd);
+  const Expected expected = expectedAnswers(typed);
+  require(got.computer == expected.computer, "the computer number is not the rule's");
+  require(got.hours == expected.hours, "the hours are not the rule's");
+  checkName(got.name, got.named, expected, failAtEnd);
+  FuzzedReads whole(typed, warnet::kBulkReadSize, failAtEnd);
   const Answers once = answersOf(whole);
-  require(once.computer == computer && once.hours == hours && once.named == named &&
-              (!named || std::strcmp(once.name, name.get()) == 0),
+  require(once.computer == got.computer && once.hours == got.hours && once.named == got.named &&
+              std::memcmp(once.name, got.name, warnet::kNameCapacity) == 0,
           "the answers depend on where the reads were cut");
   // The dialogue bills 0 hours for an answer that could not be read; every
   // value read is a possible hours answer, so bill both.
-  checkBill(computer.value_or(0));
-  checkBill(hours.value_or(0));
+  checkBill(got.computer.value_or(0));
+  checkBill(got.hours.value_or(0));
   return 0;
 }

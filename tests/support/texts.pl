@@ -6,8 +6,9 @@
 # A row is a line of FIELDS fields between bars; a bar at its end is
 # allowed, so that blanks before it show. Empty lines and lines starting
 # with # are skipped. In a field, \n is a line feed, \r a carriage return,
-# \t a tab and \\ a backslash, and {COUNT*C} is COUNT times C, where C is
-# one character or one of those escapes. Any other backslash is an error,
+# \t a tab, \\ a backslash and \xHH the byte of two hexadecimal digits,
+# and {COUNT*C} is COUNT times C, where C is one character or one of those
+# escapes. Any other backslash is an error,
 # and so is a row with another number of fields: the table is then not
 # read at all.
 use strict;
@@ -19,6 +20,7 @@ sub character {
   my ($written, $where) = @_;
   return $written if length($written) == 1;
   my $escape = substr($written, 1);
+  return chr(hex($1)) if $escape =~ /^x([0-9A-Fa-f]{2})$/;
   die "$where: unknown escape \\$escape\n" unless exists $escapes{$escape};
   return $escapes{$escape};
 }
@@ -27,9 +29,9 @@ sub unescaped {
   my ($field, $where) = @_;
   my $text = '';
   while ($field ne '') {
-    if ($field =~ s/^\{(\d+)\*(\\.|[^\\])\}//) {
+    if ($field =~ s/^\{(\d+)\*(\\x[0-9A-Fa-f]{2}|\\.|[^\\])\}//) {
       $text .= character($2, $where) x $1;
-    } elsif ($field =~ s/^(\\.?)//) {
+    } elsif ($field =~ s/^(\\x[0-9A-Fa-f]{2}|\\.?)//) {
       die "$where: a backslash at the end of a field\n" if length($1) == 1;
       $text .= character($1, $where);
     } else {
