@@ -465,6 +465,76 @@ TEST_F(terminal, three_stops_in_one_wait_each_give_the_terminal_back) {
   EXPECT_TRUE(keyEndsTheWait(session, "q"));
 }
 
+// A shell reads the line typed at its prompt: gone from the terminal.
+void shellReadsWhatWasTyped(const PtySession& session) {
+  const int terminal = ::open(session.terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ::tcflush(terminal, TCIFLUSH);
+  ::close(terminal);
+}
+
+// A stop that falls in the half second after the bill, as a job-control
+// shell handles it. The half second runs on the clock, stopped or not: a
+// key typed while stopped counts if the job is continued after it, and is
+// dropped like any other if it is continued within it.
+TEST_F(terminal, a_stop_in_the_half_second_after_the_bill_drops_no_key_typed_after_it) {
+  struct StopInTheHalfSecondCase {
+    const char* what;
+    int signal;
+    // From the moment the test sees the bill and the raw mode.
+    std::chrono::milliseconds stoppedAt;
+    // A key typed while stopped, or in the background a line typed at the
+    // shell, which stops the job's read; 0: nothing.
+    std::chrono::milliseconds typedAt;
+    bool background;  // `bg` first, then `fg` at continuedAt and a key
+    std::chrono::milliseconds continuedAt;
+    bool keyCounts;
+  };
+  const StopInTheHalfSecondCase cases[] = {
+      {"SIGTSTP at 0.05 s, a key at 0.85 s", SIGTSTP, 50ms, 850ms, false, 1100ms, true},
+      {"SIGTSTP at 0.3 s, a key at 0.85 s", SIGTSTP, 300ms, 850ms, false, 1100ms, true},
+      {"SIGSTOP at 0.05 s, a key at 0.85 s", SIGSTOP, 50ms, 850ms, false, 1100ms, true},
+      {"SIGSTOP at 0.3 s, a key at 0.85 s", SIGSTOP, 300ms, 850ms, false, 1100ms, true},
+      {"SIGTSTP at 0.05 s, bg, fg at 1.2 s", SIGTSTP, 50ms, 0ms, true, 1200ms, true},
+      {"SIGTSTP at 0.05 s, bg, a line for the shell at 0.15 s, fg at 1.2 s", SIGTSTP, 50ms, 150ms,
+       true, 1200ms, true},
+      {"stopped and continued within it, a key between", SIGTSTP, 20ms, 80ms, false, 150ms, false},
+  };
+  for (const StopInTheHalfSecondCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyOptions options;
+    options.shellTakesTerminalOnStop = true;
+    PtySession session(options);
+    ASSERT_TRUE(showsTheBill(session));
+    const auto shown = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(shown + c.stoppedAt);  // the times under test
+    ::kill(session.programPid(), c.signal);
+    ASSERT_TRUE(session.waitForStop().has_value()) << "the program did not stop";
+    if (c.background) {
+      session.continueInBackground();
+    }
+    if (c.typedAt > 0ms) {
+      std::this_thread::sleep_until(shown + c.typedAt);
+      session.type(c.background ? "ls\r" : "z");
+    }
+    if (c.background && c.typedAt > 0ms) {
+      ASSERT_TRUE(session.waitForStop().has_value()) << "a line typed at the shell did not stop it";
+      shellReadsWhatWasTyped(session);
+    }
+    std::this_thread::sleep_until(shown + c.continuedAt);
+    session.continueInForeground();
+    if (c.background) {
+      EXPECT_TRUE(keyEndsTheWait(session, "k"));
+    } else if (c.keyCounts) {
+      EXPECT_TRUE(endsNormally(session));
+    } else {
+      ASSERT_TRUE(waitsForAKey(session)) << "a key typed in the half second ended the wait";
+      session.type("k");
+      EXPECT_TRUE(endsNormally(session));
+    }
+  }
+}
+
 // The mode after `stty -echo` at the shell's prompt.
 termios withoutEcho(termios mode) {
   mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -529,14 +599,6 @@ TEST_F(terminal, an_ending_signal_in_the_background_puts_the_mode_back_without_a
   ASSERT_TRUE(isRaw(session.currentMode()));
   ::kill(session.programPid(), SIGTERM);
   EXPECT_TRUE(endsBy(session, SIGTERM, session.modeBefore(), 2s));
-}
-
-// A shell reads the line typed at its prompt: gone from the terminal.
-void shellReadsWhatWasTyped(const PtySession& session) {
-  const int terminal = ::open(session.terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(terminal, 0);
-  ::tcflush(terminal, TCIFLUSH);
-  ::close(terminal);
 }
 
 // `biaya-warnet < answers &`: the wait begins in the background and waits,
