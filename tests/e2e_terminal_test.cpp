@@ -353,15 +353,61 @@ TEST_F(terminal, ctrl_c_at_a_question_ends_the_program_without_a_bill) {
 // dropped. SIGPIPE and SIGXFSZ too, though the program ignores them for its
 // own writes.
 TEST_F(terminal, an_ending_signal_during_the_wait_restores_the_mode_then_ends_by_it) {
-  const int signals[] = {SIGINT,  SIGTERM,  SIGHUP,       SIGQUIT, SIGUSR1, SIGUSR2,
-                         SIGALRM, SIGABRT,  SIGSEGV,      SIGPIPE, SIGXFSZ, SIGVTALRM,
-                         SIGXCPU, SIGRTMIN, SIGRTMIN + 2, SIGRTMAX};
+  const int signals[] = {
+    SIGINT,
+    SIGTERM,
+    SIGHUP,
+    SIGQUIT,
+    SIGUSR1,
+    SIGUSR2,
+    SIGALRM,
+    SIGABRT,
+    SIGSEGV,
+    SIGBUS,
+    SIGFPE,
+    SIGILL,
+    SIGTRAP,
+    SIGSYS,
+    SIGPROF,
+    SIGPIPE,
+    SIGXFSZ,
+    SIGVTALRM,
+    SIGXCPU,
+    SIGRTMIN,
+    SIGRTMIN + 2,
+    SIGRTMAX,
+#if defined(__linux__)
+    SIGPOLL,
+    SIGPWR,
+    SIGSTKFLT,
+#endif
+  };
   for (const int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     PtySession session;
     ASSERT_TRUE(showsTheBill(session));
     ::kill(session.programPid(), signal);
     EXPECT_TRUE(endsBy(session, signal, session.modeBefore(), kGuard / 2));
+  }
+}
+
+// SIGKILL, and the signals below SIGRTMIN that the C library keeps for
+// itself (32 and 33 with glibc), which it lets no program catch: the
+// program ends by them, the terminal left raw.
+TEST_F(terminal, a_signal_no_program_can_catch_ends_the_wait_with_the_terminal_raw) {
+  std::vector<int> signals = {SIGKILL};
+#if defined(__linux__)
+  for (int signal = 32; signal < SIGRTMIN; ++signal) {
+    signals.push_back(signal);
+  }
+#endif
+  for (const int signal : signals) {
+    SCOPED_TRACE(signal);
+    PtySession session;
+    ASSERT_TRUE(showsTheBill(session));
+    const termios raw = session.currentMode();
+    ::kill(session.programPid(), signal);
+    EXPECT_TRUE(endsBy(session, signal, raw));
   }
 }
 
