@@ -91,6 +91,8 @@ TEST_P(bill_from_redirected_answers, matches_byte_for_byte) {
     const RunResult result = runProgram(options);
     EXPECT_TRUE(cleanRun(result));
     EXPECT_EQ(result.out, pipedOutput(c.amounts));
+    // Every byte it wrote is the bill's: it writes no file of its own.
+    EXPECT_EQ(result.bytesWritten, static_cast<long>(result.out.size()));
   }
 }
 
