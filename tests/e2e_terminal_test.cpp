@@ -229,9 +229,9 @@ TEST_F(terminal, any_key_ends_the_wait_whole) {
   }
 }
 
-// Keys typed before the wait began are discarded as it begins, so the bill
-// stays until it has been seen: the run waits on for a key pressed while
-// it is shown.
+// Keys typed before the wait began are read and dropped as it begins, in
+// its first half second, so the bill stays until it has been seen: the run
+// waits on for a key pressed while it is shown.
 TEST_F(terminal, keys_typed_ahead_of_the_wait_do_not_end_it) {
   const std::pair<const char*, std::string> cases[] = {
       {"3, Enter, Enter", "3\r\r"},
