@@ -207,12 +207,17 @@ TEST_F(key_wait, gives_the_keys_first_byte_and_leaves_nothing_behind) {
 // No key can come any more: -1, and at once, in the half second after the
 // bill in which keys are dropped or after it.
 TEST_F(key_wait, gives_minus_one_at_once_when_the_terminal_hangs_up) {
-  const std::pair<const char*, std::chrono::milliseconds> cases[] = {
+  struct HangUpCase {
+    const char* what;
+    std::chrono::milliseconds after;
+  };
+  const HangUpCase cases[] = {
       {"in the half second", 0ms},
       {"past the half second", kGuard + 100ms},
   };
-  for (const auto& [what, hangUpAfter] : cases) {
-    SCOPED_TRACE(what);
+  for (const HangUpCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::chrono::milliseconds hangUpAfter = c.after;
     const WaitOutcome outcome = runWait(
         [] {},
         [hangUpAfter](int& master) {
