@@ -52,7 +52,7 @@ bool waitUntilReady(int fd, Readiness wanted, int timeoutMilliseconds) {
 
 // Whether input came on `fd` before `deadline`. The clock is looked at
 // again once it has: a stop in the wait may have carried it past the
-// deadline, and what was typed meanwhile came after it.
+// deadline, and then what was typed while stopped counts.
 bool inputBefore(int fd, std::int64_t deadline) {
   const int left = millisecondsUntil(deadline);
   return left > 0 && waitUntilReady(fd, Readiness::input, left) && millisecondsUntil(deadline) > 0;
