@@ -17,13 +17,14 @@
 // editing, no echo, Ctrl+C, Ctrl+Z, Ctrl+\ and Ctrl+S plain keys) and gives
 // the saved mode back afterwards, on every catchable ending signal and
 // across job control. Only a key pressed once the bill has been shown for
-// kBillGuardMilliseconds ends it: whatever was typed before the wait (the
-// rest of a paste) is discarded as it begins, and whatever comes in the
-// first half second (a second Enter tapped after the hours) is read and
-// dropped, so the bill cannot vanish before it is read. The half second
-// starts once the bill has reached the terminal and runs on the clock, a
-// stop in it or not: keys typed while stopped count once it is over. A
-// hang-up ends the wait at once, half second or not, as does a signal.
+// kBillGuardMilliseconds ends it: whatever is waiting as the wait begins
+// (keys typed ahead, the rest of a paste) and whatever comes in the first
+// half second (a second Enter tapped after the hours) is read and dropped,
+// so the bill cannot vanish before it is read. The half second starts once
+// the bill has been written to the terminal and runs on the clock, a stop
+// in it or not: keys typed while stopped count if the program is continued
+// after it. A hang-up ends the wait at once, half second or not, as does a
+// signal.
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -120,8 +121,9 @@ int waitForKey() {
   if (terminal.fd() < 0) {
     return -1;
   }
-  // Going raw waits for the bill to reach the terminal: the bill is shown.
   const RawMode raw(terminal.fd());
+  // The one place keys are discarded: those typed ahead and those of the
+  // first half second.
   if (!raw.active() || !posix::discardInputFor(terminal.fd(), kBillGuard)) {
     return -1;
   }

@@ -25,6 +25,12 @@ constexpr std::array kWriteSignals = {SIGPIPE, SIGXFSZ};
 // Which of kWriteSignals ignoreWriteSignals() found not ignored.
 std::array<bool, kWriteSignals.size()> gIgnoredOnlyForWrites{};
 
+// The milliseconds left until `deadline` on the monotonic clock, 0 once it
+// has passed.
+int millisecondsUntil(std::int64_t deadline) {
+  return static_cast<int>(std::max<std::int64_t>(deadline - monotonicMilliseconds(), 0));
+}
+
 // Whether `fd` became ready within the time. A hang-up or an error counts
 // as ready: the next read or write then reports it.
 bool waitUntilReady(int fd, Readiness wanted, int timeoutMilliseconds) {
@@ -36,12 +42,20 @@ bool waitUntilReady(int fd, Readiness wanted, int timeoutMilliseconds) {
     const int polled = systemCalls().poll(&ready, 1, timeLeft);
     if (polled < 0 && errno == EINTR) {
       if (bounded) {
-        timeLeft = static_cast<int>(std::max<std::int64_t>(deadline - monotonicMilliseconds(), 0));
+        timeLeft = millisecondsUntil(deadline);
       }
       continue;
     }
     return polled > 0 && (ready.revents & POLLNVAL) == 0;
   }
+}
+
+// Whether input came on `fd` before `deadline`. The clock is looked at
+// again once it has: a stop in the wait may have carried it past the
+// deadline, and then what was typed while stopped counts.
+bool inputBefore(int fd, std::int64_t deadline) {
+  const int left = millisecondsUntil(deadline);
+  return left > 0 && waitUntilReady(fd, Readiness::input, left) && millisecondsUntil(deadline) > 0;
 }
 
 }  // namespace
@@ -79,16 +93,16 @@ bool waitForInput(int fd, int timeoutMilliseconds) {
 
 bool discardInputFor(int fd, std::chrono::milliseconds time) {
   const std::int64_t deadline = monotonicMilliseconds() + time.count();
-  for (;;) {
-    const std::int64_t left = deadline - monotonicMilliseconds();
-    if (left <= 0 || !waitForInput(fd, static_cast<int>(left))) {
-      return true;
-    }
+  while (inputBefore(fd, deadline)) {
+    // One read, not made again after a signal: a stop in it (SIGTTIN in the
+    // background) may last past the deadline, and the loop looks at it.
     std::array<char, kDiscardedAtATime> dropped{};
-    if (readSome(fd, dropped.data(), dropped.size()) <= 0) {
+    const ssize_t got = systemCalls().read(fd, dropped.data(), dropped.size());
+    if (got == 0 || (got < 0 && errno != EINTR && !isBusy(errno))) {
       return false;
     }
   }
+  return true;
 }
 
 bool writeAll(int fd, std::string_view text) {

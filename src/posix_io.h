@@ -43,9 +43,10 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t capacity);
 // that is left is waited.
 bool waitForInput(int fd, int timeoutMilliseconds);
 
-// Reads and drops whatever comes in on `fd` for `time`, signals or not.
-// False as soon as the input ends or fails (a hang-up): there is nothing
-// left to wait for.
+// Reads and drops whatever comes in on `fd` for `time`, counted on the
+// clock, signals and stops or not; whatever comes once the time is over,
+// also while the program was stopped, is left to be read. False as soon as
+// the input ends or fails (a hang-up): there is nothing left to wait for.
 bool discardInputFor(int fd, std::chrono::milliseconds time);
 
 // Writes all of `text`, or gives false once a write fails for real.

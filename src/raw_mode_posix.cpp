@@ -59,46 +59,34 @@ bool isForeground() {
   return owner == ::getpgrp() || (owner < 0 && errno == ENOTTY);
 }
 
-// How raw mode goes in: as the wait begins, with whatever was typed before
-// it discarded in the same change, so that no key can slip in between (a
-// second Enter after the hours would otherwise end the wait the moment the
-// bill is drawn); after a stop, at once, so that keys typed while stopped
-// still count. The first change also waits for the bill to reach the
-// terminal, which on a terminal whose output is held (Ctrl+S) means until
-// it is let go (Ctrl+Q), as everything on it waits then.
-enum class KeysTypedBefore : int { discard = TCSAFLUSH, keep = TCSANOW };
-
 // Puts raw mode in, unless another process group owns the terminal (a
 // change from the background would stop the program, or with SIGTTOU
 // ignored or blocked take the terminal from its shell). In the background
 // the mode is no longer the program's to give back: the terminal's owner
 // has put in its own, as a job-control shell does when a job stops, even
 // one stopped raw by SIGSTOP. False only if the terminal refused raw mode.
-bool applyRawModeInForeground(KeysTypedBefore keys) {
+// The change takes effect at once and keeps what was typed: the key wait
+// decides which keys count.
+bool applyRawModeInForeground() {
   if (!isForeground()) {
     gMadeRaw = 0;
     return true;
   }
-  const bool applied = posix::systemCalls().tcsetattr(gFd, static_cast<int>(keys), &gRawMode) == 0;
+  const bool applied = posix::systemCalls().tcsetattr(gFd, TCSANOW, &gRawMode) == 0;
   gMadeRaw = applied ? 1 : 0;
   return applied;
 }
 
-// Puts the saved mode back if the program had changed it. With SIGTTOU
-// blocked a process in the background may change the mode without being
-// stopped for it.
+// Puts the saved mode back if the program had changed it. Every caller has
+// SIGTTOU blocked, the handlers by their mask and ~RawMode by blocking
+// every handled signal, and with it blocked a process in the background may
+// change the mode without being stopped for it.
 void restoreSavedMode() {
   if (gMadeRaw == 0) {
     return;
   }
-  sigset_t ttou;
-  sigset_t before;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  static_cast<void>(::sigprocmask(SIG_BLOCK, &ttou, &before));
   static_cast<void>(posix::systemCalls().tcsetattr(gFd, TCSANOW, &gSavedMode));
   gMadeRaw = 0;
-  static_cast<void>(::sigprocmask(SIG_SETMASK, &before, nullptr));
 }
 
 extern "C" void restoreModeAndEnd(int signal) {
@@ -126,13 +114,13 @@ extern "C" void restoreModeAndStop(int signal) {
   static_cast<void>(::sigaction(signal, &own, nullptr));
   // Also SIGCONT's handler does this; but in an orphaned process group the
   // stop is discarded and no SIGCONT comes, and SIGCONT may be ignored.
-  static_cast<void>(applyRawModeInForeground(KeysTypedBefore::keep));
+  static_cast<void>(applyRawModeInForeground());
   errno = savedErrno;
 }
 
 extern "C" void reapplyRawMode(int /*signal*/) {
   const int savedErrno = errno;
-  static_cast<void>(applyRawModeInForeground(KeysTypedBefore::keep));
+  static_cast<void>(applyRawModeInForeground());
   errno = savedErrno;
 }
 
@@ -210,7 +198,7 @@ RawMode::RawMode(int fd) : handled_(handledSignals()) {
     gRawMode = rawModeOf(gSavedMode);
     installHandlers();
     installed_ = true;
-    active_ = applyRawModeInForeground(KeysTypedBefore::discard);
+    active_ = applyRawModeInForeground();
   }
   static_cast<void>(::sigprocmask(SIG_SETMASK, &maskBefore_, nullptr));
 }

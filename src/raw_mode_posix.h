@@ -24,11 +24,9 @@
 //   the program is taken to be in the foreground.
 //
 // The handlers are in place only for the life of a RawMode, and the ones
-// before are put back afterwards, as is the signal mask. Going raw as the
-// wait begins discards what was typed before it, in the same change, so
-// only a key pressed once the wait has begun ends it; going raw again after
-// a stop takes effect at once and discards nothing, so keys typed while
-// stopped still count.
+// before are put back afterwards, as is the signal mask. Going raw, as the
+// wait begins and again after a stop, takes effect at once and discards
+// nothing: which keys count is the key wait's to decide.
 #pragma once
 
 #include <signal.h>

@@ -204,18 +204,32 @@ TEST_F(key_wait, gives_the_keys_first_byte_and_leaves_nothing_behind) {
   }
 }
 
-// No key can come any more: -1, and at once, even in the half second after
-// the bill in which keys are dropped.
+// No key can come any more: -1, and at once, in the half second after the
+// bill in which keys are dropped or after it.
 TEST_F(key_wait, gives_minus_one_at_once_when_the_terminal_hangs_up) {
-  const WaitOutcome outcome = runWait([] {},
-                                      [](int& master) {
-                                        ::close(master);
-                                        master = -1;
-                                      });
-  ASSERT_TRUE(outcome.wentRaw) << "the key wait did not go raw";
-  ASSERT_TRUE(outcome.reported) << "the wait did not end";
-  EXPECT_EQ(outcome.after.key, -1);
-  EXPECT_LT(outcome.took, kGuard / 2) << "the wait lingered";
+  struct HangUpCase {
+    const char* what;
+    std::chrono::milliseconds after;
+  };
+  const HangUpCase cases[] = {
+      {"in the half second", 0ms},
+      {"past the half second", kGuard + 100ms},
+  };
+  for (const HangUpCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::chrono::milliseconds hangUpAfter = c.after;
+    const WaitOutcome outcome = runWait(
+        [] {},
+        [hangUpAfter](int& master) {
+          std::this_thread::sleep_for(hangUpAfter);  // the time under test, not a synchronisation
+          ::close(master);
+          master = -1;
+        });
+    ASSERT_TRUE(outcome.wentRaw) << "the key wait did not go raw";
+    ASSERT_TRUE(outcome.reported) << "the wait did not end";
+    EXPECT_EQ(outcome.after.key, -1);
+    EXPECT_LT(outcome.took, hangUpAfter + kGuard / 2) << "the wait lingered";
+  }
 }
 
 // A session of its own, standard input on no terminal: no terminal to

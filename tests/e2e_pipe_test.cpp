@@ -66,6 +66,23 @@ const Amounts& billFor(std::string_view what) { return billCase(what).amounts; }
 
 const char* const k3Hours = "one answer a line";
 
+// AddressSanitizer's runtime writes to a pipe of its own as it checks
+// memory, so in that build the kernel's count of bytes written holds more
+// than the program's own writes.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BIAYA_TEST_SANITIZED
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define BIAYA_TEST_SANITIZED
+#endif
+#if defined(BIAYA_TEST_SANITIZED)
+constexpr bool kWritesCounted = false;
+#else
+constexpr bool kWritesCounted = true;
+#endif
+
 // The run ended by itself, with status 0, and wrote nothing to standard
 // error.
 testing::AssertionResult cleanRun(const RunResult& result) {
@@ -91,6 +108,10 @@ TEST_P(bill_from_redirected_answers, matches_byte_for_byte) {
     const RunResult result = runProgram(options);
     EXPECT_TRUE(cleanRun(result));
     EXPECT_EQ(result.out, pipedOutput(c.amounts));
+    // Every byte it wrote is the bill's: it writes no file of its own.
+    if (kWritesCounted) {
+      EXPECT_EQ(result.bytesWritten, static_cast<long>(result.out.size()));
+    }
   }
 }
 

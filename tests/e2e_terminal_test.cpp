@@ -3,6 +3,7 @@
 // signals and job control.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -228,9 +229,9 @@ TEST_F(terminal, any_key_ends_the_wait_whole) {
   }
 }
 
-// Keys typed before the wait began are discarded as it begins, so the bill
-// stays until it has been seen: the run waits on for a key pressed while
-// it is shown.
+// Keys typed before the wait began are read and dropped as it begins, in
+// its first half second, so the bill stays until it has been seen: the run
+// waits on for a key pressed while it is shown.
 TEST_F(terminal, keys_typed_ahead_of_the_wait_do_not_end_it) {
   const std::pair<const char*, std::string> cases[] = {
       {"3, Enter, Enter", "3\r\r"},
@@ -309,8 +310,9 @@ TEST_F(terminal, one_key_ends_the_wait_and_the_rest_is_left_for_the_shell) {
 }
 
 // Ctrl+D ends the input for the read it is typed at; after text it hands
-// that text over as it stands.
-TEST_F(terminal, end_of_input_at_a_question_still_shows_the_bill_and_waits) {
+// that text over as it stands. Enter alone at a number's question is an
+// empty line, passed over: the question goes on waiting.
+TEST_F(terminal, enter_and_ctrl_d_typed_at_a_question_still_lead_to_the_bill_and_the_wait) {
   struct EndOfInputCase {
     const char* what;
     std::string atComputer;
@@ -324,6 +326,16 @@ TEST_F(terminal, end_of_input_at_a_question_still_shows_the_bill_and_waits) {
       {"Ctrl+D alone at the name", "5\r", "\x04", "3\r", "3\r\n", threeHours()},
       // The 5 without a line end, then the end: the name still waits for its line.
       {"a number, then Ctrl+D twice", "5\x04\x04", "Tamu\r", "3\r", "3\r\n", threeHours()},
+      {"Enter alone at the computer number, then 5", "\r5\r", "Tamu\r", "3\r", "3\r\n",
+       threeHours()},
+      {"Enter alone at the hours, then 3", "5\r", "Tamu\r", "\r3\r", "\r\n3\r\n", threeHours()},
+      {"7, Ctrl+D, 5 Enter at the hours",
+       "5\r",
+       "Tamu\r",
+       "7\x04"
+       "5\r",
+       "75\r\n",
+       {"3500", "222000", "225500"}},
   };
   for (const EndOfInputCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -353,15 +365,61 @@ TEST_F(terminal, ctrl_c_at_a_question_ends_the_program_without_a_bill) {
 // dropped. SIGPIPE and SIGXFSZ too, though the program ignores them for its
 // own writes.
 TEST_F(terminal, an_ending_signal_during_the_wait_restores_the_mode_then_ends_by_it) {
-  const int signals[] = {SIGINT,  SIGTERM,  SIGHUP,       SIGQUIT, SIGUSR1, SIGUSR2,
-                         SIGALRM, SIGABRT,  SIGSEGV,      SIGPIPE, SIGXFSZ, SIGVTALRM,
-                         SIGXCPU, SIGRTMIN, SIGRTMIN + 2, SIGRTMAX};
+  const int signals[] = {
+    SIGINT,
+    SIGTERM,
+    SIGHUP,
+    SIGQUIT,
+    SIGUSR1,
+    SIGUSR2,
+    SIGALRM,
+    SIGABRT,
+    SIGSEGV,
+    SIGBUS,
+    SIGFPE,
+    SIGILL,
+    SIGTRAP,
+    SIGSYS,
+    SIGPROF,
+    SIGPIPE,
+    SIGXFSZ,
+    SIGVTALRM,
+    SIGXCPU,
+    SIGRTMIN,
+    SIGRTMIN + 2,
+    SIGRTMAX,
+#if defined(__linux__)
+    SIGPOLL,
+    SIGPWR,
+    SIGSTKFLT,
+#endif
+  };
   for (const int signal : signals) {
     SCOPED_TRACE(strsignal(signal));
     PtySession session;
     ASSERT_TRUE(showsTheBill(session));
     ::kill(session.programPid(), signal);
     EXPECT_TRUE(endsBy(session, signal, session.modeBefore(), kGuard / 2));
+  }
+}
+
+// SIGKILL, and the signals below SIGRTMIN that the C library keeps for
+// itself (32 and 33 with glibc), which it lets no program catch: the
+// program ends by them, the terminal left raw.
+TEST_F(terminal, a_signal_no_program_can_catch_ends_the_wait_with_the_terminal_raw) {
+  std::vector<int> signals = {SIGKILL};
+#if defined(__linux__)
+  for (int signal = 32; signal < SIGRTMIN; ++signal) {
+    signals.push_back(signal);
+  }
+#endif
+  for (const int signal : signals) {
+    SCOPED_TRACE(signal);
+    PtySession session;
+    ASSERT_TRUE(showsTheBill(session));
+    const termios raw = session.currentMode();
+    ::kill(session.programPid(), signal);
+    EXPECT_TRUE(endsBy(session, signal, raw));
   }
 }
 
@@ -465,6 +523,76 @@ TEST_F(terminal, three_stops_in_one_wait_each_give_the_terminal_back) {
   EXPECT_TRUE(keyEndsTheWait(session, "q"));
 }
 
+// A shell reads the line typed at its prompt: gone from the terminal.
+void shellReadsWhatWasTyped(const PtySession& session) {
+  const int terminal = ::open(session.terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ::tcflush(terminal, TCIFLUSH);
+  ::close(terminal);
+}
+
+// A stop that falls in the half second after the bill, as a job-control
+// shell handles it. The half second runs on the clock, stopped or not: a
+// key typed while stopped counts if the job is continued after it, and is
+// dropped like any other if it is continued within it.
+TEST_F(terminal, a_stop_in_the_half_second_after_the_bill_drops_no_key_typed_after_it) {
+  struct StopInTheHalfSecondCase {
+    const char* what;
+    int signal;
+    // From the moment the test sees the bill and the raw mode.
+    std::chrono::milliseconds stoppedAt;
+    // A key typed while stopped, or in the background a line typed at the
+    // shell, which stops the job's read; 0: nothing.
+    std::chrono::milliseconds typedAt;
+    bool background;  // `bg` first, then `fg` at continuedAt and a key
+    std::chrono::milliseconds continuedAt;
+    bool keyCounts;
+  };
+  const StopInTheHalfSecondCase cases[] = {
+      {"SIGTSTP at 0.05 s, a key at 0.85 s", SIGTSTP, 50ms, 850ms, false, 1100ms, true},
+      {"SIGTSTP at 0.3 s, a key at 0.85 s", SIGTSTP, 300ms, 850ms, false, 1100ms, true},
+      {"SIGSTOP at 0.05 s, a key at 0.85 s", SIGSTOP, 50ms, 850ms, false, 1100ms, true},
+      {"SIGSTOP at 0.3 s, a key at 0.85 s", SIGSTOP, 300ms, 850ms, false, 1100ms, true},
+      {"SIGTSTP at 0.05 s, bg, fg at 1.2 s", SIGTSTP, 50ms, 0ms, true, 1200ms, true},
+      {"SIGTSTP at 0.05 s, bg, a line for the shell at 0.15 s, fg at 1.2 s", SIGTSTP, 50ms, 150ms,
+       true, 1200ms, true},
+      {"stopped and continued within it, a key between", SIGTSTP, 20ms, 80ms, false, 150ms, false},
+  };
+  for (const StopInTheHalfSecondCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyOptions options;
+    options.shellTakesTerminalOnStop = true;
+    PtySession session(options);
+    ASSERT_TRUE(showsTheBill(session));
+    const auto shown = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(shown + c.stoppedAt);  // the times under test
+    ::kill(session.programPid(), c.signal);
+    ASSERT_TRUE(session.waitForStop().has_value()) << "the program did not stop";
+    if (c.background) {
+      session.continueInBackground();
+    }
+    if (c.typedAt > 0ms) {
+      std::this_thread::sleep_until(shown + c.typedAt);
+      session.type(c.background ? "ls\r" : "z");
+    }
+    if (c.background && c.typedAt > 0ms) {
+      ASSERT_TRUE(session.waitForStop().has_value()) << "a line typed at the shell did not stop it";
+      shellReadsWhatWasTyped(session);
+    }
+    std::this_thread::sleep_until(shown + c.continuedAt);
+    session.continueInForeground();
+    if (c.background) {
+      EXPECT_TRUE(keyEndsTheWait(session, "k"));
+    } else if (c.keyCounts) {
+      EXPECT_TRUE(endsNormally(session));
+    } else {
+      ASSERT_TRUE(waitsForAKey(session)) << "a key typed in the half second ended the wait";
+      session.type("k");
+      EXPECT_TRUE(endsNormally(session));
+    }
+  }
+}
+
 // The mode after `stty -echo` at the shell's prompt.
 termios withoutEcho(termios mode) {
   mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -529,14 +657,6 @@ TEST_F(terminal, an_ending_signal_in_the_background_puts_the_mode_back_without_a
   ASSERT_TRUE(isRaw(session.currentMode()));
   ::kill(session.programPid(), SIGTERM);
   EXPECT_TRUE(endsBy(session, SIGTERM, session.modeBefore(), 2s));
-}
-
-// A shell reads the line typed at its prompt: gone from the terminal.
-void shellReadsWhatWasTyped(const PtySession& session) {
-  const int terminal = ::open(session.terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(terminal, 0);
-  ::tcflush(terminal, TCIFLUSH);
-  ::close(terminal);
 }
 
 // `biaya-warnet < answers &`: the wait begins in the background and waits,
@@ -624,16 +744,38 @@ TEST_F(terminal, a_dumb_terminal_is_sent_no_escape_sequence) {
   EXPECT_EQ(session.shown().find('\x1b'), std::string::npos);
 }
 
+// `biaya-warnet <&-`: /dev/tty, opened for the screen and then for the key,
+// is descriptor 0 each time, and is the terminal for both.
 TEST_F(terminal, waits_for_its_key_when_started_with_standard_input_closed) {
-  PtyOptions options;
-  options.standardInputClosed = true;
-  PtySession session(options);
-  ASSERT_TRUE(session.started());
-  ASSERT_TRUE(shows(session, kClear + billShown(minimum())));
-  ASSERT_TRUE(goesRaw(session));
-  // The screen's /dev/tty, opened as descriptor 0, was closed again.
-  EXPECT_EQ(warnet_test::openTtyDescriptors(session.programPid()), 1);
-  EXPECT_TRUE(keyEndsTheWait(session, "k"));
+  const warnet_test::TempFile bill;
+  const std::pair<const char*, bool> cases[] = {
+      {"the bill and standard error on the terminal", false},
+      {"the bill to a file, standard error to /dev/null", true},
+  };
+  for (const auto& [what, redirected] : cases) {
+    SCOPED_TRACE(what);
+    PtyOptions options;
+    options.standardInputClosed = true;
+    if (redirected) {
+      options.standardOutputTo = bill.path();
+      options.standardErrorTo = "/dev/null";
+    }
+    PtySession session(options);
+    ASSERT_TRUE(session.started());
+    const std::string questions = onTerminal(runText("banner") + runText("computer_prompt") +
+                                             runText("user_prompt") + runText("hours_prompt"));
+    const std::string onTheTerminal =
+        redirected ? kClear : questions + kClear + billShown(minimum());
+    ASSERT_TRUE(shows(session, onTheTerminal));
+    ASSERT_TRUE(goesRaw(session));
+    EXPECT_EQ(session.shown(), onTheTerminal);
+    // The screen's /dev/tty, opened as descriptor 0, was closed again.
+    EXPECT_EQ(warnet_test::openTtyDescriptors(session.programPid()), 1);
+    EXPECT_TRUE(keyEndsTheWait(session, "k"));
+    if (redirected) {
+      EXPECT_EQ(bill.contents(), warnet_test::pipedOutput(minimum()));
+    }
+  }
 }
 
 TEST_F(terminal, holds_one_descriptor_on_the_terminal_during_the_wait) {
@@ -673,6 +815,24 @@ TEST_F(terminal, without_a_controlling_terminal_its_standard_streams_are_the_ter
             warnet_test::typedAtTerminal("5", "Tamu", "3") + kClear + billShown(threeHours()));
   EXPECT_FALSE(session.waitForEnd(1s).has_value()) << "ended without a key";
   EXPECT_TRUE(keyEndsTheWait(session, "k"));
+}
+
+// The same with the answers from a file and the bill to one: standard error
+// is the terminal left, so the screen is cleared there, and with no
+// terminal to read a key from the run does not wait.
+TEST_F(terminal, without_a_controlling_terminal_or_terminal_input_it_clears_standard_error) {
+  const warnet_test::TempFile answersFile;
+  ASSERT_TRUE(warnet_test::writeAll(answersFile.fd(), "5\nTamu\n3\n"));
+  const warnet_test::TempFile bill;
+  PtyOptions options;
+  options.withoutControllingTerminal = true;
+  options.standardInputFrom = answersFile.path();
+  options.standardOutputTo = bill.path();
+  PtySession session(options);
+  ASSERT_TRUE(session.started());
+  EXPECT_TRUE(endsNormally(session));
+  EXPECT_EQ(session.shown(), kClear);
+  EXPECT_EQ(bill.contents(), warnet_test::pipedOutput(threeHours()));
 }
 
 // `ulimit -f`: a write refused for the limit fails like any other; the rest
@@ -731,6 +891,49 @@ TEST_F(terminal_lines, in_character_mode_a_line_typed_in_pieces_is_one_answer) {
   ASSERT_TRUE(waitsForAKey(session));
   session.type("x");
   EXPECT_TRUE(endsNormally(session, characterMode));
+}
+
+// In character mode the hours' line is taken as far as it has been typed,
+// never waited on to its end, and nothing of it is left on standard input:
+// 3 and 6,000 more bytes, with no Enter, bill 3 hours at once. Standard
+// input is the key's terminal, or a second one, where the key wait's half
+// second does not drop what is left.
+TEST_F(terminal_lines, in_character_mode_the_hours_line_is_taken_as_far_as_it_was_typed) {
+  for (const bool secondTerminal : {false, true}) {
+    SCOPED_TRACE(secondTerminal ? "a second terminal" : "the key's terminal");
+    const int secondMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(secondMaster, 0);
+    ASSERT_EQ(::grantpt(secondMaster), 0);
+    ASSERT_EQ(::unlockpt(secondMaster), 0);
+    const std::string answersPath = ::ptsname(secondMaster);
+    const int answersSide = ::open(answersPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(answersSide, 0);
+    PtyOptions options;
+    if (secondTerminal) {
+      options.standardInputFrom = answersPath;
+    }
+    PtySession session(options);
+    ASSERT_TRUE(session.started());
+    termios characterMode = session.modeBefore();
+    characterMode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    const std::string typed = "5\rTamu\r3" + std::string(6000, 'n');
+    if (secondTerminal) {
+      ASSERT_EQ(::tcsetattr(answersSide, TCSANOW, &characterMode), 0);
+      ASSERT_TRUE(warnet_test::writeAll(secondMaster, typed));
+    } else {
+      session.setMode(characterMode);
+      ASSERT_TRUE(answers(session, "computer_prompt", typed));
+    }
+    ASSERT_TRUE(shows(session, billShown(threeHours())));
+    int leftOnInput = -1;
+    EXPECT_EQ(::ioctl(answersSide, FIONREAD, &leftOnInput), 0);
+    EXPECT_EQ(leftOnInput, 0) << "left on the second terminal";
+    ASSERT_TRUE(waitsForAKey(session));
+    session.type("x");
+    EXPECT_TRUE(endsNormally(session, secondTerminal ? session.modeBefore() : characterMode));
+    ::close(answersSide);
+    ::close(secondMaster);
+  }
 }
 
 // With the bill redirected, the prompts still held back when the last

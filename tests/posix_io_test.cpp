@@ -25,7 +25,7 @@ struct Outcome {
   ssize_t result;
   int error;
   std::string bytes;  // what a read hands over
-  int waited;         // milliseconds a poll takes before it returns
+  int waited;         // milliseconds a poll or a read takes before it returns
 };
 
 struct Script {
@@ -52,6 +52,7 @@ Outcome next(const std::string& call) {
 
 ssize_t fakeRead(int /*fd*/, void* buffer, std::size_t size) {
   const Outcome outcome = next("read");
+  gScript->clockMilliseconds += outcome.waited;
   if (outcome.result > 0) {
     outcome.bytes.copy(static_cast<char*>(buffer), size);
   }
@@ -215,8 +216,9 @@ struct DiscardCase {
 };
 
 // Dropping what is typed for half a second: every key read in that time
-// is dropped, the time is the whole half second however many keys and
-// signals come, and a hang-up ends it at once.
+// is dropped, the time is the whole half second on the clock however many
+// keys, signals and stops come, what is there once it is over is left for
+// the key, and a hang-up ends it at once.
 TEST_F(posix_io, input_is_dropped_for_its_time_and_no_longer) {
   const DiscardCase cases[] = {
       {"nothing typed", {{0, 0, "", 500}}, true, {"poll in"}, {500}},
@@ -230,7 +232,32 @@ TEST_F(posix_io, input_is_dropped_for_its_time_and_no_longer) {
        true,
        {"poll in", "poll in"},
        {500, 460}},
-      {"a key at the very end", {{1, 0, "", 500}, {1, 0, "x"}}, true, {"poll in", "read"}, {500}},
+      {"a key at the very end", {{1, 0, "", 500}}, true, {"poll in"}, {500}},
+      {"a key 1 ms before the end",
+       {{1, 0, "", 499}, {1, 0, "x"}, {0, 0, "", 1}},
+       true,
+       {"poll in", "read", "poll in"},
+       {500, 1}},
+      {"stopped in the wait to 1 ms before the end, a key typed meanwhile",
+       {{-1, EINTR, "", 499}, {1}, {1, 0, "x"}, {0, 0, "", 1}},
+       true,
+       {"poll in", "poll in", "read", "poll in"},
+       {500, 1, 1}},
+      {"stopped in the wait past its end, a key typed meanwhile",
+       {{-1, EINTR, "", 900}, {1}},
+       true,
+       {"poll in", "poll in"},
+       {500, 0}},
+      {"stopped in a read past the end",
+       {{1, 0, "", 20}, {-1, EINTR, "", 1000}},
+       true,
+       {"poll in", "read"},
+       {500}},
+      {"a key, then a busy read",
+       {{1, 0, "", 20}, {-1, EAGAIN}, {0, 0, "", 480}},
+       true,
+       {"poll in", "read", "poll in"},
+       {500, 480}},
       {"a hang-up", {{1, 0, "", 20}, {0}}, false, {"poll in", "read"}, {500}},
       {"a failed read", {{1, 0, "", 20}, {-1, EIO}}, false, {"poll in", "read"}, {500}},
   };

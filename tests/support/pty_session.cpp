@@ -72,6 +72,7 @@ int drainInput(char* buffer, std::size_t size) {
   setup.in = options.standardInputClosed ? kClosed
                                          : opened(options.standardInputFrom, O_RDONLY, kInherited);
   setup.out = opened(options.standardOutputTo, O_WRONLY | O_CREAT | O_TRUNC, kInherited);
+  setup.err = opened(options.standardErrorTo, O_WRONLY | O_CREAT | O_TRUNC, kInherited);
   setup.ignoredSignals = options.ignoredSignals;
   setup.blockedSignals = options.blockedSignals;
   becomeProgram(setup, argv, envp);

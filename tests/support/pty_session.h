@@ -33,6 +33,7 @@ struct PtyOptions {
   std::vector<std::string> environment{"TERM=xterm"};  // NAME=VALUE, over the test's own
   std::string standardInputFrom;                       // a path; empty: the terminal
   std::string standardOutputTo;                        // a path; empty: the terminal
+  std::string standardErrorTo;                         // a path; empty: the terminal
   bool standardInputClosed = false;                    // started with <&-
   std::vector<int> ignoredSignals;                     // started ignoring these, as nohup does
   std::vector<int> blockedSignals;                     // started with these blocked

@@ -63,6 +63,7 @@ void waitWithLimit(pid_t pid, std::chrono::milliseconds limit, RunResult& result
       limit, sleeping(5ms));
   if (ended) {
     result.writeCalls = ioCount(pid, "syscw:");
+    result.bytesWritten = ioCount(pid, "wchar:");
   } else {
     result.timedOut = true;
     ::kill(pid, SIGKILL);

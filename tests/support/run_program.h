@@ -45,8 +45,10 @@ struct RunResult : ProcessEnd {
   double cpuSeconds = 0;
   // With InputKind::file: how far into the file the program left it.
   long inputOffsetAfter = -1;
-  // The write calls the program made, to every descriptor; -1 when unknown.
+  // The write calls the program made, and the bytes they wrote, to every
+  // descriptor; -1 when unknown.
   long writeCalls = -1;
+  long bytesWritten = -1;
 };
 
 RunResult runProgram(const RunOptions& options);
