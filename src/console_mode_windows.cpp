@@ -1,3 +1,5 @@
+// Windows only: the console modes the program changes, kept and put back.
+//
 // The kept modes are a short stack. The control handler runs on a thread
 // of its own, so it only reads entries a change has finished writing.
 #include "console_mode_windows.h"

@@ -1,3 +1,4 @@
+// Whether the bytes read so far make up one whole key press on a terminal.
 #include "key_sequence.h"
 
 namespace warnet {

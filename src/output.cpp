@@ -1,3 +1,4 @@
+// The dialogue's standard output: what is held back, and when it goes out.
 #include "output.h"
 
 #include <charconv>

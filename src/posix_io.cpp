@@ -1,3 +1,5 @@
+// The program's reads and writes of file descriptors on POSIX, through
+// system calls the tests can replace.
 #include "posix_io.h"
 
 #include <unistd.h>

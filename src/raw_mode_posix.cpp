@@ -1,3 +1,5 @@
+// The key wait's raw mode on POSIX, and the signal handlers that put the
+// terminal's mode back before a signal ends or stops the program.
 #include "raw_mode_posix.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// What a customer owes: the first hour's charge and the further hours'.
 #include "tariff.h"
 
 namespace warnet {

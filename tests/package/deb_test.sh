@@ -114,8 +114,8 @@ lintian_() {
   # - hardening-no-fortify-functions: the program is built with
   #   _FORTIFY_SOURCE, but none of its calls is one the checked functions
   #   can check (no buffer of a size known where it is called);
-  # - desktop-entry-lacks-icon-entry: a text program for a terminal; the
-  #   menu shows the terminal's own icon for it.
+  # - desktop-entry-lacks-icon-entry: a text program for a terminal, which
+  #   has no icon of its own.
   local allowed='hardening-no-fortify-functions desktop-entry-lacks-icon-entry'
   # --fail-on none: a non-zero status is then lintian's own failure.
   if ! lintian --pedantic --display-info --fail-on none --color never "$deb" > "$work/lintian" 2>&1; then
