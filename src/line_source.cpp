@@ -1,3 +1,6 @@
+// The line source at work: the large reads, the carriage returns taken out,
+// the byte order mark at the start passed over, and the rest of an
+// unfinished line kept or dropped.
 #include "line_source.h"
 
 #include <cstring>

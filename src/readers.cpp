@@ -1,3 +1,5 @@
+// The two answer readers at work: a number parsed from the text handed to
+// it, and a name copied from the start of a fresh line.
 #include "readers.h"
 
 #include <algorithm>
