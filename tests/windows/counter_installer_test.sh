@@ -24,7 +24,9 @@ skip_without "apt-get install cmake nsis wine mingw-w64 e2fsprogs" cpack makensi
 . "$(dirname "$0")/installs.sh"
 
 next=${version%.*}.$((${version##*.} + 1))
-run_logged "cpack -G NSIS" cpack --config "$build/CPackConfig.cmake" -G NSIS -B "$work/this"
+declare -A setup
+make_installer "$build" "$work/this" "$version"
+setup[$version]=$installer
 # The next version: the same sources, their version raised after project().
 printf 'set(PROJECT_VERSION %s)\nset(PROJECT_VERSION_PATCH %s)\n' "$next" "${next##*.}" \
   > "$work/next-version.cmake"
@@ -33,14 +35,8 @@ run_logged "the program of version $next" cmake -S "$source" -B "$work/next" \
   --toolchain "$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build/CMakeCache.txt")" \
   -DCMAKE_PROJECT_INCLUDE="$work/next-version.cmake"
 run_logged "the program of version $next" cmake --build "$work/next" -j 4
-run_logged "cpack -G NSIS ($next)" cpack --config "$work/next/CPackConfig.cmake" -G NSIS \
-  -B "$work/next"
-declare -A setup
-setup[$version]=$(ls "$work"/this/biaya-warnet-"$version"-win*-setup.exe 2> /dev/null)
-setup[$next]=$(ls "$work"/next/biaya-warnet-"$next"-win*-setup.exe 2> /dev/null)
-for each in "$version" "$next"; do
-  [ -f "${setup[$each]}" ] || { fail "no installer of version $each"; finish; exit; }
-done
+make_installer "$work/next" "$work/next" "$next"
+setup[$next]=$installer
 case ${setup[$version]} in
   *-win64-setup.exe) default='C:\Program Files\biaya-warnet' ;;
   *) default='C:\Program Files (x86)\biaya-warnet' ;;

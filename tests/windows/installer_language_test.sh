@@ -13,23 +13,17 @@ build=$1
 version=$2
 probe=$3
 . "$(dirname "$0")/../support/checks.sh"
+. "$(dirname "$0")/../support/texts.sh"
 . "$(dirname "$0")/../support/locales.sh"
 skip_without "apt-get install cmake nsis wine" cpack makensis wine wineserver setsid timeout
-# Wine would put every shortcut in this machine's own desktop menu too.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
 use_locales id_ID.UTF-8 en_US.UTF-8
-
-run_logged "cpack -G NSIS" cpack --config "$build/CPackConfig.cmake" -G NSIS -B "$work/package"
-setup=$(ls "$work"/package/biaya-warnet-"$version"-win*-setup.exe 2> /dev/null)
-if [ -z "$setup" ]; then
-  fail "no biaya-warnet-$version-win32-setup.exe or -win64-setup.exe"
-  finish
-  exit
-fi
-
 export WINEPREFIX=$work/prefix
+. "$(dirname "$0")/installs.sh"
+
+make_installer "$build" "$work/package" "$version"
+setup=$installer
+
 trap 'wineserver -k > /dev/null 2>&1; rm -rf "$work"' EXIT
-wine_() { setsid timeout 120 wine "$@" < /dev/null; }
 run_logged "a Wine prefix" wine_ wineboot -i
 run_logged "Wine's null display driver" wine_ reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
 # The desktop started by wineboot has no driver; the next one takes the null one.

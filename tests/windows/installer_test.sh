@@ -16,20 +16,13 @@ readme=$3
 . "$(dirname "$0")/../support/checks.sh"
 . "$(dirname "$0")/../support/texts.sh"
 skip_without "apt-get install cmake nsis wine" cpack makensis wine setsid timeout
-# Wine would put every shortcut in this machine's own desktop menu too.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
+. "$(dirname "$0")/installs.sh"
 
-run_logged "cpack -G NSIS" cpack --config "$build/CPackConfig.cmake" -G NSIS -B "$work/package"
-setup=$(ls "$work"/package/biaya-warnet-"$version"-win*-setup.exe 2> /dev/null)
-if [ -z "$setup" ]; then
-  fail "no biaya-warnet-$version-win32-setup.exe or -win64-setup.exe"
-  finish
-  exit
-fi
+make_installer "$build" "$work/package" "$version"
+setup=$installer
 echo "$(basename "$setup"): $(stat -c %s "$setup") bytes"
 size_as_the_readme_says "$readme" 'setup\.exe` \(' "$(stat -c %s "$setup")"
 
-wine_() { setsid timeout 120 wine "$@" < /dev/null; }
 folder='C:\Kasir Warnet\biaya-warnet'
 
 # The 64-bit installer in a 32-bit Windows: refused, with a non-zero exit

@@ -1,14 +1,28 @@
-# What the installer tests share: a bounded Wine run, what of the program
-# is installed where (program folders, shortcuts, entries), and the program
-# running at the counter, waiting at its first question as an operator
-# leaves it between customers. Sourced after support/checks.sh and
-# support/texts.sh, with WINEPREFIX set; not run.
+# What the installer tests share: a bounded Wine run, the installer made
+# from a build, what of the program is installed where (program folders,
+# shortcuts, entries), and the program running at the counter, waiting at
+# its first question as an operator leaves it between customers. Sourced
+# after support/checks.sh and support/texts.sh, with WINEPREFIX set; not
+# run.
 
 # Wine would put every shortcut in this machine's own desktop menu too.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
 
 wine_() { setsid timeout 120 wine "$@" < /dev/null; }
-drive=$(winepath -u 'C:\' 2> /dev/null)
+
+# make_installer BUILD FOLDER VERSION: the installer of VERSION that CPack
+# makes with NSIS from the build in BUILD, written into FOLDER; its path
+# is left in $installer. Without it the test fails and ends there.
+make_installer() {
+  run_logged "cpack -G NSIS ($3)" cpack --config "$1/CPackConfig.cmake" -G NSIS -B "$2"
+  installer=$(ls "$2"/biaya-warnet-"$3"-win*-setup.exe 2> /dev/null)
+  if [ -z "$installer" ]; then
+    fail "no biaya-warnet-$3-win32-setup.exe or -win64-setup.exe"
+    finish
+    exit
+  fi
+}
+drive=$WINEPREFIX/drive_c
 entry_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\biaya-warnet'
 product_key='Software\biaya-warnet'
 

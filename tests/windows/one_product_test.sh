@@ -22,12 +22,11 @@ skip_without "apt-get install cmake nsis wine mingw-w64" cpack makensis wine set
 . "$(dirname "$0")/installs.sh"
 
 declare -A setup
-run_logged "cpack -G NSIS (win64)" cpack --config "$build/CPackConfig.cmake" -G NSIS -B "$work/win64"
+make_installer "$build" "$work/win64" "$version"
 run_logged "the 32-bit program" cmake -S "$source" -B "$work/win32" -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=Release --toolchain "$source/cmake/mingw-w64-i686.cmake"
 run_logged "the 32-bit program" cmake --build "$work/win32" -j 4
-run_logged "cpack -G NSIS (win32)" cpack --config "$work/win32/CPackConfig.cmake" -G NSIS \
-  -B "$work/win32"
+make_installer "$work/win32" "$work/win32" "$version"
 for flavour in win32 win64; do
   setup[$flavour]=$work/$flavour/biaya-warnet-$version-$flavour-setup.exe
   [ -f "${setup[$flavour]}" ] || { fail "no ${setup[$flavour]##*/}"; finish; exit; }
