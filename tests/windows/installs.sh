@@ -22,7 +22,8 @@ make_installer() {
     exit
   fi
 }
-drive=$WINEPREFIX/drive_c
+# What winepath gives for C:\, without starting Wine.
+drive=$WINEPREFIX/dosdevices/c:/
 entry_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\biaya-warnet'
 product_key='Software\biaya-warnet'
 
