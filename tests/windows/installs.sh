@@ -22,6 +22,7 @@ make_installer() {
     exit
   fi
 }
+
 # What winepath gives for C:\, without starting Wine.
 drive=$WINEPREFIX/dosdevices/c:/
 entry_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\biaya-warnet'
