@@ -71,7 +71,6 @@ trap 'make_writable; rm -rf "$work"' EXIT
 as_installed() {
   local what=$1 folder=$2 want=$3
   local places
-  places=$(key_places "$entry_key")
   if [ "$folder" = - ]; then
     wait_until nothing_left && pass || fail "$what: left behind: $(leftovers | tr '\n' ' ')"
     places=$(key_places "$entry_key"; key_places "$product_key")
@@ -92,30 +91,13 @@ as_installed() {
     rm -r "${drive:?}/${inside%%/*}"
     return
   fi
-  local folders links got
-  folders=$(program_folders)
-  links=$(shortcuts)
+  local got
   got=$(wine_ "$probe" "$folder\\biaya-warnet.exe" 2> /dev/null | tr -d '\r' |
     sed -n 's/^FileVersion=//p')
-  echo "$what: the program in ${folders//$'\n'/, }, version $got; shortcuts" \
-    "${links//$'\n'/, }; entries in ${places//$'\n'/, }"
-  [ "$folders" = "$installed" ] && pass || fail "$what: the program in: ${folders//$'\n'/, }"
+  echo "$what: the installed program's version $got"
   [ "$got" = "$want" ] && pass || fail "$what: the installed program's version is $got, not $want"
   [ -f "$installed/uninstall.exe" ] && pass || fail "$what: no uninstall.exe in $folder"
-  if [ "$(grep -c . <<< "$links")" = 1 ] && grep -aqF "$folder\\biaya-warnet.exe" "$links"; then
-    pass
-  else
-    fail "$what: shortcuts to the program: ${links//$'\n'/, }"
-  fi
-  if [ "$places" != 'HKLM /reg:32' ]; then
-    fail "$what: entries in the installed programs: ${places//$'\n'/, }"
-    return
-  fi
-  wine_ reg query "HKLM\\$entry_key" /reg:32 | tr -d '\r' > "$work/entry"
-  grep -qE "^ +DisplayVersion +REG_SZ +$want\$" "$work/entry" && pass ||
-    fail "$what: the entry is not for version $want"
-  grep -qF "\"$folder\\uninstall.exe\"" "$work/entry" && pass ||
-    fail "$what: the entry does not uninstall from $folder"
+  installed_alone "$what" "$folder" "$want"
 }
 
 # run_case WHAT RUNNING FIXTURE ACTION FOLDER STATUS AFTER VERSION: with

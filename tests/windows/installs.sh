@@ -46,6 +46,38 @@ shortcuts() { find "$drive" -iname '*.lnk' -exec grep -laF 'biaya-warnet.exe' {}
 leftovers() { (cd "$drive" && find . \( -ipath '*biaya-warnet*' -o -ipath '*Kasir*' \)); }
 nothing_left() { [ -z "$(leftovers)" ]; }
 
+# installed_alone WHAT FOLDER VERSION: the program in FOLDER alone, one
+# shortcut to it, and one entry for it, in the 32-bit view of the
+# machine's registry (both installers are 32-bit programs), with VERSION
+# and FOLDER's uninstaller; the entry is left in $work/entry. False when
+# there is no such entry to read.
+installed_alone() {
+  local what=$1 folder=$2 want=$3
+  local installed folders links places
+  installed=$(winepath -u "$folder" 2> /dev/null)
+  installed=${installed%/}
+  folders=$(program_folders)
+  links=$(shortcuts)
+  places=$(key_places "$entry_key")
+  echo "$what: the program in ${folders//$'\n'/, }; shortcuts ${links//$'\n'/, };" \
+    "entries in ${places//$'\n'/, }"
+  [ "$folders" = "$installed" ] && pass || fail "$what: the program in: ${folders//$'\n'/, }"
+  if [ "$(grep -c . <<< "$links")" = 1 ] && grep -aqF "$folder\\biaya-warnet.exe" "$links"; then
+    pass
+  else
+    fail "$what: shortcuts to the program: ${links//$'\n'/, }"
+  fi
+  if [ "$places" != 'HKLM /reg:32' ]; then
+    fail "$what: entries in the installed programs: ${places//$'\n'/, }"
+    return 1
+  fi
+  wine_ reg query "HKLM\\$entry_key" /reg:32 | tr -d '\r' > "$work/entry"
+  grep -qE "^ +DisplayVersion +REG_SZ +$want\$" "$work/entry" && pass ||
+    fail "$what: the entry is not for version $want"
+  grep -qF "\"$folder\\uninstall.exe\"" "$work/entry" && pass ||
+    fail "$what: the entry does not uninstall from $folder"
+}
+
 # start_program EXE: runs EXE (its Windows path, so that Wine starts it
 # itself, in the session started here) as the counter leaves it, at
 # its first question, its answers from a pipe that nothing is written to;

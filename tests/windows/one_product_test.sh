@@ -37,37 +37,6 @@ declare -A default_folder=(
   [win64]='C:\Program Files\biaya-warnet'
 )
 
-# only_install WHAT FOLDER: the program in FOLDER alone, one shortcut to
-# it and one entry for it, with the version; the entry is left in
-# $work/entry.
-only_install() {
-  local what=$1 folder=$2
-  local installed folders links places
-  installed=$(winepath -u "$folder" 2> /dev/null)
-  installed=${installed%/}
-  folders=$(program_folders)
-  [ "$folders" = "$installed" ] && pass || fail "$what: the program in: ${folders//$'\n'/, }"
-  links=$(shortcuts)
-  if [ "$(grep -c . <<< "$links")" != 1 ]; then
-    fail "$what: shortcuts to the program: ${links//$'\n'/, }"
-  elif grep -aqF "$folder\\biaya-warnet.exe" "$links"; then
-    pass
-  else
-    fail "$what: the shortcut does not start $folder\\biaya-warnet.exe"
-  fi
-  places=$(key_places "$entry_key")
-  echo "$what: the program in ${folders//$'\n'/, }; shortcuts ${links//$'\n'/, };" \
-    "entries in ${places//$'\n'/, }"
-  if [ "$(grep -c . <<< "$places")" != 1 ]; then
-    fail "$what: entries in the installed programs: ${places//$'\n'/, }"
-    return 1
-  fi
-  # shellcheck disable=SC2086  # the place is a root and a view
-  wine_ reg query "${places% *}\\$entry_key" ${places#* } | tr -d '\r' > "$work/entry"
-  grep -qE "^ +DisplayVersion +REG_SZ +$version\$" "$work/entry" && pass ||
-    fail "$what: the entry is not for version $version"
-}
-
 # one_product WHAT FIRST SECOND FOLDER RUNNING: installs FIRST, then
 # SECOND into FOLDER (- for its default one), with FIRST's program running
 # first when RUNNING says so, counts, and uninstalls through the entry.
@@ -89,10 +58,10 @@ one_product() {
     status=$?
     stop_program
     [ "$status" = 3 ] && pass || fail "$what, the $first program running: status $status, not 3"
-    only_install "$what, the $first program running" "${default_folder[$first]}"
+    installed_alone "$what, the $first program running" "${default_folder[$first]}" "$version"
   fi
   wine_ "${setup[$second]}" /S "${into[@]}" || fail "$what: the $second installer ended with $?"
-  only_install "$what" "$folder" || return
+  installed_alone "$what" "$folder" "$version" || return
 
   local uninstaller places
   uninstaller=$(sed -n 's/^ *UninstallString *REG_SZ *"\(.*\)"$/\1/p' "$work/entry")
