@@ -23,6 +23,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -227,8 +228,13 @@ struct Answers {
 // The dialogue's three answers from `raw` through the line source, the
 // name in exactly its room on the heap, so that a write past it is caught.
 Answers answersOf(FuzzedReads& raw) {
-  // On the heap: a line source is large for a fuzzer's stack.
-  const auto lines = std::make_unique<warnet::LineSource>(raw);
+  // In storage of its own, made once: a line source is large for a
+  // fuzzer's stack, and on the heap each input would map it anew, which
+  // was half the fuzzing's time. Its end is still a global's, past which
+  // AddressSanitizer catches an access.
+  alignas(warnet::LineSource) static unsigned char storage[sizeof(warnet::LineSource)];
+  const std::unique_ptr<warnet::LineSource, void (*)(warnet::LineSource*)> lines(
+      new (storage) warnet::LineSource(raw), [](warnet::LineSource* made) { made->~LineSource(); });
   CountingOutput output;
   warnet::NumberReader numbers(*lines, output);
   warnet::LineReader names(*lines);
