@@ -26,10 +26,16 @@ stty susp undef
 stty -g > before
 $1
 echo \$? > status
+# The console hosts, found once (none starts once the command has ended),
+# then waited for by their numbers: a search of every process at each look
+# took more of the machine than the runs it waited on.
+hosts=\$(pgrep -s \$\$ -x conhost.exe)
 waits=0
-while ps -o comm= -s \$\$ | grep -qx conhost.exe && [ \$waits -lt 200 ]; do
-  sleep 0.05
-  waits=\$((waits + 1))
+for host in \$hosts; do
+  while [ -e /proc/\$host ] && [ \$waits -lt 200 ]; do
+    sleep 0.05
+    waits=\$((waits + 1))
+  done
 done
 stty -g > after
 SCRIPT
