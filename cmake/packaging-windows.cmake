@@ -3,10 +3,8 @@
 # Program Files, a Start-menu shortcut to biaya-warnet.exe and an entry with
 # the version in the list of installed programs, and whose uninstaller takes
 # all of it away again. It installs silently with /S, into another folder
-# with /D=FOLDER. Its pages and the uninstaller's are in the language of the
-# user's Windows, Indonesian on an Indonesian one, where NSIS has that
-# language, and in English otherwise: CPack's installer script carries every
-# language NSIS ships, and NSIS picks the user's.
+# with /D=FOLDER. Its pages and the uninstaller's are in Indonesian on an
+# Indonesian Windows and in English on any other (see below).
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(windows_flavour win64)
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
@@ -19,6 +17,29 @@ install(TARGETS biaya-warnet RUNTIME DESTINATION .)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/BACA-SAYA.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP NSIS)
+
+# The installer's languages: CPack's own installer script with its list of
+# every language NSIS ships cut to English, the first and so the one taken
+# where the user's is not there, and Indonesian. The whole list made each
+# installer 120 KB larger and took makensis five times as long. CPack
+# looks for the script in CMAKE_MODULE_PATH before its own.
+set(nsis_script ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in)
+if(NOT EXISTS ${nsis_script})
+  message(FATAL_ERROR "No installer script of CPack's at ${nsis_script}")
+endif()
+file(READ ${nsis_script} script)
+foreach(language English Indonesian)
+  string(REPLACE "MUI_LANGUAGE \"${language}\"" "MUI_LANGUAGE_KEPT \"${language}\"" script "${script}")
+endforeach()
+string(REGEX REPLACE "[ \t]*!insertmacro MUI_LANGUAGE \"[^\n]*\n" "" script "${script}")
+string(REPLACE "MUI_LANGUAGE_KEPT" "MUI_LANGUAGE" script "${script}")
+string(REGEX MATCHALL "MUI_LANGUAGE \"[A-Za-z]+\"" kept "${script}")
+if(NOT kept STREQUAL "MUI_LANGUAGE \"English\";MUI_LANGUAGE \"Indonesian\"")
+  message(FATAL_ERROR "CPack's installer script in ${nsis_script} does not list English first "
+                      "and then Indonesian among its languages: ${kept}")
+endif()
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/installer-script/NSIS.template.in "${script}")
+list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_BINARY_DIR}/installer-script)
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${windows_flavour})
 
 set(CPACK_PACKAGE_INSTALL_DIRECTORY ${PROJECT_NAME})

@@ -2,12 +2,13 @@
 # installer_language_test.sh BUILD VERSION PROBE: the installer CPack makes
 # with NSIS from the build in BUILD, and the uninstaller it installs, speak
 # the user's language: under an Indonesian locale their first pages are in
-# Indonesian, under an English one in English, as PROBE
-# (window_text_probe.exe) reads them from the windows: the installer's
-# welcome page, and the uninstaller's confirmation, whose folder is the
-# installed one. In a Wine prefix of its own, whose display driver is
-# Wine's null one, so that its windows need no X server and the other
-# tests' prefix is left as they know it.
+# Indonesian, under an English one in English, and the installer's under a
+# French one, a language NSIS has that it does not carry, in English too,
+# as PROBE (window_text_probe.exe) reads them from the windows: the
+# installer's welcome page, and the uninstaller's confirmation, whose
+# folder is the installed one. In a Wine prefix of its own, whose display
+# driver is Wine's null one, so that its windows need no X server and the
+# other tests' prefix is left as they know it.
 set -u
 build=$1
 version=$2
@@ -16,7 +17,7 @@ probe=$3
 . "$(dirname "$0")/../support/texts.sh"
 . "$(dirname "$0")/../support/locales.sh"
 skip_without "apt-get install cmake nsis wine" cpack makensis wine wineserver setsid timeout
-use_locales id_ID.UTF-8 en_US.UTF-8
+use_locales id_ID.UTF-8 en_US.UTF-8 fr_FR.UTF-8
 export WINEPREFIX=$work/prefix
 . "$(dirname "$0")/installs.sh"
 
@@ -43,6 +44,7 @@ shows() {
 
 shows id_ID.UTF-8 'Selamat datang di program instalasi biaya-warnet' "$(winepath -w "$setup")"
 shows en_US.UTF-8 'Welcome to biaya-warnet Setup' "$(winepath -w "$setup")"
+shows fr_FR.UTF-8 'Welcome to biaya-warnet Setup' "$(winepath -w "$setup")"
 
 folder=$(case $setup in *-win64-*) echo 'C:\Program Files' ;; *) echo 'C:\Program Files (x86)' ;; esac)\\biaya-warnet
 wine_ "$setup" /S || fail "the silent install ended with $?"
