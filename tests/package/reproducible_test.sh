@@ -9,7 +9,7 @@
 set -u
 source=$1
 . "$(dirname "$0")/common.sh"
-skip_without "apt-get install git dpkg-dev file nsis g++-mingw-w64-x86-64 g++-mingw-w64-i686" \
+skip_without "apt-get install git dpkg-dev file nsis g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix" \
   cpack git dpkg-shlibdeps file makensis x86_64-w64-mingw32-g++ i686-w64-mingw32-g++
 
 commit_time=1767225600  # 2026-01-01, not the time of any build
