@@ -8,38 +8,19 @@ set -u
 exe=$1
 . "$(dirname "$0")/../support/checks.sh"
 . "$(dirname "$0")/../support/texts.sh"
+. "$(dirname "$0")/../support/wine.sh"
 skip_without "apt-get install wine" wine setsid timeout
 
 run() { setsid timeout 60 wine "$exe" "$@"; }
-
-# started_by_wine STATUS: false when a run ended with status 1 and wrote
-# nothing, not even to standard error. The program itself never ends with
-# 1, and writes its banner first, so that is Wine's doing: seen, rarely, in
-# CI's runs of a piped run, never in a loop of them here.
-started_by_wine() { [ "$1" -ne 1 ] || [ -s "$work/out" ] || [ -s "$work/err" ]; }
-
-# piped_run: `cat in | run`, once more if Wine did not start the program
-# (saying so), so that a second such run still fails the check.
-piped_run() {
-  local status
-  cat "$work/in" | run > "$work/out" 2> "$work/err"
-  status=${PIPESTATUS[1]}
-  if ! started_by_wine "$status"; then
-    echo "note: Wine ended a piped run with 1 before the program began; once more"
-    cat "$work/in" | run > "$work/out" 2> "$work/err"
-    status=${PIPESTATUS[1]}
-  fi
-  return "$status"
-}
 
 # check WHAT ANSWERS FIRST FURTHER TOTAL: one row of the bill table.
 check() {
   local what=$1
   printf '%s' "$2" > "$work/in"
   piped_output "$3" "$4" "$5" | with_crlf > "$work/expected"
-  piped_run
-  verify "$what, piped" "$?"
-  run < "$work/in" > "$work/out" 2> "$work/err"
+  cat "$work/in" | wine_run "$work/out" "$work/err" run
+  verify "$what, piped" "${PIPESTATUS[1]}"
+  wine_run "$work/out" "$work/err" run < "$work/in"
   verify "$what, from a file" "$?"
 }
 
@@ -65,19 +46,28 @@ second_bill=("${row_bill[@]}")
 bill_row "a long hours line, then a second customer"
 printf '%s' "$row_answers" > "$work/in"
 { piped_output "${row_bill[@]}"; piped_output "${second_bill[@]}"; } | with_crlf > "$work/expected"
-{ run; run; } < "$work/in" > "$work/out" 2> "$work/err"
-verify "two runs of one file" "$?"
+# One file open for both runs; each run's output in a file of its own, so
+# that wine_run sees whether that run began.
+{
+  wine_run "$work/out" "$work/err" run
+  first=$?
+  wine_run "$work/out.next" "$work/err.next" run
+} < "$work/in"
+next=$?
+cat "$work/out.next" >> "$work/out"
+cat "$work/err.next" >> "$work/err"
+verify "two runs of one file" "$((first != 0 ? first : next))"
 printf '5\nTamu\n3 %0600d\nNEXT\n' 0 > "$work/in"
-left=$({ run > /dev/null 2>&1; cat; } < "$work/in")
+left=$({ wine_run "$work/out" "$work/err" run; cat; } < "$work/in")
 [ "$left" = NEXT ] && pass || fail "after a 600-byte hours line the file was left at: ${left:0:40}"
 
 # Output that cannot be written is dropped; the run still ends with 0.
 printf '5\nTamu\n3\n' > "$work/in"
-run < "$work/in" >&- 2> "$work/err"
+wine_run - "$work/err" run < "$work/in" >&-
 [ $? -eq 0 ] && pass || fail "closed standard output"
-run < "$work/in" > /dev/full 2> "$work/err"
+wine_run /dev/full "$work/err" run < "$work/in"
 [ $? -eq 0 ] && pass || fail "full disk"
-run < "$work/in" 2> "$work/err" | true
+wine_run - "$work/err" run < "$work/in" | true
 [ "${PIPESTATUS[0]}" -eq 0 ] && pass || fail "pipe whose reader has gone"
 
 finish
