@@ -17,6 +17,7 @@ readme=$3
 . "$(dirname "$0")/../support/texts.sh"
 skip_without "apt-get install cmake nsis wine" cpack makensis wine setsid timeout
 . "$(dirname "$0")/installs.sh"
+. "$(dirname "$0")/../support/wine.sh"
 
 make_installer "$build" "$work/package" "$version"
 setup=$installer
@@ -78,8 +79,9 @@ grep -qF "\"$folder\\uninstall.exe\"" "$work/entry" && pass || fail "the entry d
 
 sample_bill
 printf '%s' "$sample_answers" > "$work/answers"
-bill=$(setsid timeout 60 wine "$installed/biaya-warnet.exe" < "$work/answers" | tr -d '\r' |
-  grep -F "${text[total_label]}")
+wine_run "$work/bill" "$work/bill-errors" setsid timeout 60 wine "$installed/biaya-warnet.exe" \
+  < "$work/answers"
+bill=$(tr -d '\r' < "$work/bill" | grep -F "${text[total_label]}")
 echo "$bill"
 [ "$bill" = "$sample_total_line" ] && pass || fail "the installed program billed: $bill"
 
