@@ -26,7 +26,8 @@ check() {
 
 verify() {
   if [ "$2" -ne 0 ]; then
-    fail "$1: exit status $2; standard error: $(head -c 300 "$work/err")"
+    fail "$1: exit status $2; standard error: $(head -c 300 "$work/err");" \
+      "standard output: $(what_it_wrote "$work/out")"
   elif [ -s "$work/err" ]; then
     fail "$1: wrote to standard error: $(head -c 200 "$work/err")"
   elif ! same_bytes "$work/expected" "$work/out"; then
@@ -47,7 +48,7 @@ bill_row "a long hours line, then a second customer"
 printf '%s' "$row_answers" > "$work/in"
 { piped_output "${row_bill[@]}"; piped_output "${second_bill[@]}"; } | with_crlf > "$work/expected"
 # One file open for both runs; each run's output in a file of its own, so
-# that wine_run sees whether that run began.
+# that wine_run can tell for each whether Wine started the program.
 {
   wine_run "$work/out" "$work/err" run
   first=$?
