@@ -2,11 +2,14 @@
 # end-to-end tests of biaya-warnet.exe through pipes and files and in a
 # console that tmux shows. Included from tests/CMakeLists.txt.
 set(windows_tests ${CMAKE_CURRENT_SOURCE_DIR}/windows)
+# Each test's script, and the Wine processes it starts, without address
+# randomization (wine_without_randomization, tests/CMakeLists.txt).
+set(wine_script ${wine_without_randomization} bash)
 
 # Stays on Wine's desktop while the tests run.
 add_executable(desktop_keeper windows/desktop_keeper.cpp)
 add_test(NAME wine.prepare_prefix
-  COMMAND sh ${windows_tests}/wine-prefix.sh start ${wine_prefix} $<TARGET_FILE:desktop_keeper>)
+  COMMAND ${wine_without_randomization} sh ${windows_tests}/wine-prefix.sh start ${wine_prefix} $<TARGET_FILE:desktop_keeper>)
 add_test(NAME wine.stop_server COMMAND sh ${windows_tests}/wine-prefix.sh stop ${wine_prefix})
 set_tests_properties(wine.prepare_prefix PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine.stop_server PROPERTIES FIXTURES_CLEANUP wine)
@@ -25,24 +28,24 @@ target_link_libraries(version_probe PRIVATE version)
 add_executable(window_text_probe windows/window_text_probe.cpp)
 
 add_test(NAME windows.bill_from_redirected_answers
-  COMMAND bash ${windows_tests}/pipe_test.sh $<TARGET_FILE:biaya-warnet>)
+  COMMAND ${wine_script} ${windows_tests}/pipe_test.sh $<TARGET_FILE:biaya-warnet>)
 add_test(NAME windows.console_screen
-  COMMAND bash ${windows_tests}/console_test.sh $<TARGET_FILE:biaya-warnet> $<TARGET_FILE:console_probe>)
+  COMMAND ${wine_script} ${windows_tests}/console_test.sh $<TARGET_FILE:biaya-warnet> $<TARGET_FILE:console_probe>)
 # Alone: on two cores, Wine's console beside the other tests' Wine
 # processes was seen to fall behind the test's bounded waits.
 set_tests_properties(windows.console_screen PROPERTIES RUN_SERIAL TRUE)
 add_test(NAME windows.no_window_no_wait
-  COMMAND bash ${windows_tests}/no_window_test.sh $<TARGET_FILE:biaya-warnet>
+  COMMAND ${wine_script} ${windows_tests}/no_window_test.sh $<TARGET_FILE:biaya-warnet>
           $<TARGET_FILE:no_window_launcher>)
 set_tests_properties(windows.bill_from_redirected_answers windows.console_screen
   windows.no_window_no_wait PROPERTIES LABELS end_to_end)
 
 # What the counter's owner is given, and what Windows it needs.
 add_test(NAME windows.zip_for_the_counter
-  COMMAND bash ${windows_tests}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+  COMMAND ${wine_script} ${windows_tests}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
           $<TARGET_FILE:version_probe> ${CMAKE_OBJDUMP} ${PROJECT_SOURCE_DIR}/README.md)
 add_test(NAME windows.installer_round_trip
-  COMMAND bash ${windows_tests}/installer_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+  COMMAND ${wine_script} ${windows_tests}/installer_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
           ${PROJECT_SOURCE_DIR}/README.md)
 # It installs into and uninstalls from the prefix the other tests run in:
 # alone, so that their programs never start while its registry keys and
@@ -51,13 +54,13 @@ set_tests_properties(windows.installer_round_trip PROPERTIES RUN_SERIAL TRUE)
 # The installer's and the uninstaller's pages in the user's language: in a
 # prefix of its own, beside the other tests.
 add_test(NAME windows.installer_speaks_the_users_language
-  COMMAND bash ${windows_tests}/installer_language_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+  COMMAND ${wine_script} ${windows_tests}/installer_language_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
           $<TARGET_FILE:window_text_probe>)
 # The installer at a counter: the program running there, and folders that
 # cannot be used; it makes the installer of the next version too (the
 # program alone, seconds). Alone, as the round trip above.
 add_test(NAME windows.installer_at_a_counter
-  COMMAND bash ${windows_tests}/counter_installer_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+  COMMAND ${wine_script} ${windows_tests}/counter_installer_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
           ${PROJECT_SOURCE_DIR} $<TARGET_FILE:version_probe>)
 set_tests_properties(windows.installer_at_a_counter PROPERTIES RUN_SERIAL TRUE)
 # The two installers, one over the other, on 64-bit Windows: in the 64-bit
@@ -65,12 +68,12 @@ set_tests_properties(windows.installer_at_a_counter PROPERTIES RUN_SERIAL TRUE)
 # seconds). Alone, as the round trip above.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   add_test(NAME windows.installers_one_product
-    COMMAND bash ${windows_tests}/one_product_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+    COMMAND ${wine_script} ${windows_tests}/one_product_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
             ${PROJECT_SOURCE_DIR})
   set_tests_properties(windows.installers_one_product PROPERTIES RUN_SERIAL TRUE)
 endif()
 add_test(NAME windows.imports_nothing_listed_as_newer_than_windows_7
-  COMMAND bash ${windows_tests}/imports_test.sh $<TARGET_FILE:biaya-warnet> ${CMAKE_OBJDUMP})
+  COMMAND ${wine_script} ${windows_tests}/imports_test.sh $<TARGET_FILE:biaya-warnet> ${CMAKE_OBJDUMP})
 
 get_property(all_tests DIRECTORY PROPERTY TESTS)
 list(REMOVE_ITEM all_tests wine.prepare_prefix wine.stop_server)
