@@ -1,8 +1,9 @@
 # What the shell tests share: a folder for the run's files, a skip where a
 # tool is missing, a count of the checks that passed and failed (pass and
 # fail, which every check calls once; finish says the count), a
-# byte-for-byte comparison shown row by row, the one bounded wait of the shell tests and a
-# quiet run of a step that must succeed. Sourced, not run.
+# byte-for-byte comparison shown row by row, the one bounded wait of the
+# shell tests and a quiet run of a step that must succeed. Sourced, not
+# run.
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -55,15 +56,31 @@ same_bytes() {
   return 1
 }
 
-# Polls until COMMAND succeeds, for at most 30 seconds.
-wait_until() {
-  local tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ "$tries" -ge 600 ] && return 1
+# wait_within SECONDS COMMAND...: the one bounded wait of the shell tests.
+# Runs COMMAND every 0.05 seconds until it succeeds, for at most SECONDS
+# (a decimal, 0.7) by the clock; fails when a run begun at or past the
+# limit fails too. Needs nothing beyond bash, so that tmux.sh can hand it
+# to the shell it starts in a session.
+wait_within() {
+  local whole=${1%.*} fraction=
+  [[ $1 == *.* ]] && fraction=${1#*.}
+  fraction=${fraction}000000
+  # The clock in microseconds, whichever decimal mark the locale has.
+  local now=${EPOCHREALTIME/[.,]/}
+  local deadline=$((now + 10#${whole:-0} * 1000000 + 10#${fraction:0:6})) past
+  shift
+  while true; do
+    now=${EPOCHREALTIME/[.,]/}
+    past=$((now >= deadline))
+    "$@" && return 0
+    [ "$past" = 1 ] && return 1
     sleep 0.05
   done
 }
+
+# wait_until COMMAND...: polls until COMMAND succeeds, for at most 30
+# seconds.
+wait_until() { wait_within 30 "$@"; }
 
 # run_logged WHAT COMMAND...: runs COMMAND quietly, showing its output only
 # when it fails.

@@ -30,16 +30,12 @@ echo \$? > status
 # then waited for by their numbers: a search of every process at each look
 # took more of the machine than the runs it waited on.
 hosts=\$(pgrep -s \$\$ -x conhost.exe)
-waits=0
-for host in \$hosts; do
-  while [ -e /proc/\$host ] && [ \$waits -lt 200 ]; do
-    sleep 0.05
-    waits=\$((waits + 1))
-  done
-done
+hosts_gone() { for host in \$hosts; do [ ! -e /proc/\$host ] || return 1; done; }
+$(declare -f wait_within)
+wait_within 10 hosts_gone
 stty -g > after
 SCRIPT
-  tmux_ -f /dev/null new-session -d -x 80 -y 24 -s bill "sh '$work/run.sh'" \; \
+  tmux_ -f /dev/null new-session -d -x 80 -y 24 -s bill "bash '$work/run.sh'" \; \
     set-option -t bill remain-on-exit on > /dev/null
 }
 
@@ -130,14 +126,7 @@ check_bill_screen() {
 # Whether the run is still waiting a moment (0.7 seconds, or SECONDS) from
 # now: past the half second after the bill in which keys are dropped, so
 # that a key sent next counts.
-still_waiting() {
-  local checks
-  checks=$(awk -v seconds="${1:-0.7}" 'BEGIN { print int(seconds / 0.05) }')
-  for _ in $(seq "$checks"); do
-    ended && return 1
-    sleep 0.05
-  done
-}
+still_waiting() { ! wait_within "${1:-0.7}" ended; }
 
 # key_ends_the_run KEY: the run waits on without a key, then KEY, pressed
 # once the half second after the bill in which keys are ignored is over,
