@@ -94,20 +94,25 @@ run_logged() {
   fi
 }
 
-# size_as_the_readme_says README WORDS BYTES: passes when BYTES is within
-# a tenth of the size README gives right after WORDS (an extended regular
-# expression; "WORDS about N KB", across its line breaks); fails saying
-# both otherwise.
+# size_as_the_readme_says README WORDS BYTES: passes when the size README
+# gives right after WORDS (an extended regular expression; "WORDS about N
+# KB", across its line breaks) is BYTES in KB of 1000 bytes, to two
+# figures (30,734 bytes: 31 KB; 191,200: 190 KB), so that a figure the
+# build has left behind fails; fails saying both otherwise.
 size_as_the_readme_says() {
-  local said
+  local said rounded
   said=$(tr '\n' ' ' < "$1" | grep -oE "$2 ?about [0-9]+ KB" | head -n 1 | grep -oE '[0-9]+ KB$')
   said=${said% KB}
+  rounded=$(awk -v bytes="$3" 'BEGIN {
+    kb = bytes / 1000; step = 1
+    while (kb >= step * 100) step *= 10
+    printf "%d", int(kb / step + 0.5) * step }')
   if [ -z "$said" ]; then
     fail "the README gives no size after '$2'"
-  elif (($3 * 10 >= said * 9000 && $3 * 10 <= said * 11000)); then
+  elif [ "$said" = "$rounded" ]; then
     pass
   else
-    fail "$3 bytes, but the README says about $said KB"
+    fail "$3 bytes, about $rounded KB, but the README says about $said KB"
   fi
 }
 
