@@ -134,7 +134,7 @@ TEST(dialogue, leaves_unused_input_in_a_file_for_what_runs_next) {
       {"5\nTamu\n3\n", "X"},
       {"5 3\nTamu\n", "next customer\n"},
       {"5" + std::string(600, ' ') + "\nTamu\n3\n", "next customer\n"},
-      // The hours line longer than a fill: the rest of it goes with the run.
+      // A long hours line, to past a read: the rest of it goes with the run.
       {"5\nTamu\n3 " + std::string(513 - 3, 'n') + "\n", "NEXT\n"},
       {"5\nTamu\n3 " + std::string(600 - 3, 'n') + "\n", "NEXT\n"},
       {"5\nTamu\n3 " + std::string(5000 - 3, 'n') + "\n", "NEXT\n"},
@@ -198,11 +198,13 @@ std::function<void(int)> keptOpenAfter(std::string text) {
 }
 
 // The bill comes once the hours are read, though the writer keeps the pipe
-// open: neither the rest of a fill nor the rest of the hours line is
+// open: neither the rest of a read nor the rest of the hours line is
 // waited for.
 TEST(dialogue, bills_without_waiting_for_a_pipe_its_writer_keeps_open) {
+  constexpr std::size_t kReadSize = std::size_t{64} * 1024;  // the program's read of a pipe
   const std::string cases[] = {
-      "5\nTamu\n3" + std::string(511, ' '),  // exactly a fill, no line feed
+      "5\nTamu\n3" + std::string(511, ' '),            // blanks after the hours, no line feed
+      "5\nTamu\n3" + std::string(kReadSize - 8, ' '),  // exactly a read
       "5\nTamu\n3 " + std::string(640, 'n'),
       "5\nTamu\n3\n",
   };

@@ -32,7 +32,7 @@ no_hours_bill=("${row_bill[@]}")
 bill_row "carriage returns"
 printf '%s' "$row_answers" > "$work/answers.txt"
 answers_bill=("${row_bill[@]}")
-# The same with a first line longer than a fill.
+# The same with a long first line, 600 blanks after the 5.
 printf '5%600s\r\nTamu\r\n3\r\n' '' > "$work/long-line.txt"
 
 # Starts biaya-warnet.exe with ARGUMENTS (redirections, say).
