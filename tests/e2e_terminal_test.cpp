@@ -329,13 +329,10 @@ TEST_F(terminal, enter_and_ctrl_d_typed_at_a_question_still_lead_to_the_bill_and
       {"Enter alone at the computer number, then 5", "\r5\r", "Tamu\r", "3\r", "3\r\n",
        threeHours()},
       {"Enter alone at the hours, then 3", "5\r", "Tamu\r", "\r3\r", "\r\n3\r\n", threeHours()},
-      {"7, Ctrl+D, 5 Enter at the hours",
-       "5\r",
-       "Tamu\r",
+      {"7, Ctrl+D, 5 Enter at the hours", "5\r", "Tamu\r",
        "7\x04"
        "5\r",
-       "75\r\n",
-       {"3500", "222000", "225500"}},
+       "75\r\n", warnet_test::billCase("seventy-five hours").amounts},
   };
   for (const EndOfInputCase& c : cases) {
     SCOPED_TRACE(c.what);
