@@ -1,3 +1,6 @@
+// The line source and the two answer readers over it, on scripted reads of
+// the raw input: the numbers and the name each answer gives, and where the
+// input is left, however the reads cut it.
 #include "readers.h"
 
 #include <gtest/gtest.h>

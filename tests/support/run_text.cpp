@@ -1,3 +1,5 @@
+// The program's texts and the bill table as the build wrote them
+// (run_text.h).
 #include "run_text.h"
 
 #include <fstream>
