@@ -69,9 +69,11 @@ bill_row() {
 }
 
 # sample_bill: the first row of the bill table, for the tests that need one
-# ordinary run: its answers in `sample_answers`, and in `sample_total_line`
-# the total line they must bill.
+# ordinary run: its answers in `sample_answers`, in `sample_total_line` the
+# total line they must bill, and in `sample_output` the whole output of its
+# run when that is no terminal.
 sample_bill() {
   sample_answers=${bill_runs[1]}
   sample_total_line=${text[total_label]}${bill_runs[4]}
+  sample_output=${bill_runs[6]}
 }
