@@ -37,16 +37,6 @@ waiting_raw() {
 }
 ended() { [ -s "$work/status" ]; }
 waiting_or_ended() { ended || waiting_raw; }
-# Whether the run ends within SECONDS (in steps of 0.05).
-ends_within() {
-  local steps
-  steps=$(awk -v seconds="$1" 'BEGIN { print int(seconds / 0.05) }')
-  for _ in $(seq "$steps"); do
-    ended && return 0
-    sleep 0.05
-  done
-  ended
-}
 # Types an answer and Enter, a key at a time.
 answer() {
   xdotool type --delay 80 "$1"
@@ -75,7 +65,7 @@ sleep 0.15  # the operator's finger, not a synchronisation
 xdotool key Return
 if ! wait_until waiting_or_ended; then
   fail "the key wait did not begin"
-elif ends_within 1; then
+elif wait_within 1 ended; then
   fail "the second Enter closed the bill"
 else
   pass
@@ -90,7 +80,7 @@ answer 3
 if wait_until waiting_raw; then
   sleep 0.7  # the operator reading the bill
   xdotool key q
-  if ends_within 0.3; then pass; else fail "a key 0.7 s after the bill did not end the run at once"; fi
+  if wait_within 0.3 ended; then pass; else fail "a key 0.7 s after the bill did not end the run at once"; fi
 else
   fail "the key wait did not begin"
 fi
