@@ -15,8 +15,11 @@
 ; programs, so both write it in the 32-bit view of the registry.
 !define BIAYA_ENTRY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${BIAYA_REGISTRY_KEY}"
 
-; The topmost folder the install created on the way to its folder, kept
-; in the entry, so that the uninstall takes away every folder it made.
+; The topmost folder the installs created on the way to the program's
+; folder, kept in the entry while the program stays installed, so that the
+; uninstall takes away every folder they made: an install over an earlier
+; one inside the folders that one made keeps its record (see
+; BiayaKeepEarlierCreated).
 !define BIAYA_CREATED "CreatedFolder"
 Var BiayaCreated
 
@@ -73,7 +76,7 @@ Var BiayaCreated
 ; The folder given with /D= ($R1; empty without one): NSIS takes it off its
 ; own copy of the command line, and puts the default folder in its place
 ; when the folder's drive is missing or a file stands on its path, so it is
-; read from the command line Windows keeps.
+; read from the command line Windows keeps (BiayaFolderUsed spells it).
 !macro BiayaFolderAsked
   System::Call 'kernel32::GetCommandLine() t .R0'
   StrCpy $R1 ""
@@ -90,6 +93,81 @@ Var BiayaCreated
   ${Loop}
 !macroend
 
+; The folder /D= asked for, in $R1, as Windows spells it: GetFullPathName
+; turns forward slashes into backslashes and doubled ones into one, and
+; the trailing backslash goes (a drive's own root keeps it), as NSIS's own
+; folder has none. A folder named without its drive (or a server's share)
+; is refused with status 4, since it names no one folder.
+!macro BiayaFolderUsed
+  StrCpy $R2 $R1 2 1
+  StrCpy $R3 $R1 2
+  ${If} $R2 != ":\"
+  ${AndIf} $R2 != ":/"
+  ${AndIf} $R3 != "\\"
+  ${AndIf} $R3 != "//"
+    !insertmacro BiayaRefuseFolder $R1
+  ${EndIf}
+  System::Call 'kernel32::GetFullPathName(t R1, i ${NSIS_MAX_STRLEN}, t .R1, p 0) i .R2'
+  ${DoWhile} $R1 != ""
+    StrCpy $R2 $R1 1 -1
+    StrLen $R3 $R1
+    ${IfThen} $R2 != "\" ${|} ${ExitDo} ${|}
+    ${IfThen} $R3 <= 3 ${|} ${ExitDo} ${|}
+    StrCpy $R1 $R1 -1
+  ${Loop}
+!macroend
+
+; The installer alone: a second one, of either build, started while this
+; one is at work, refuses with status 5 before it changes anything. The
+; mutex goes with this installer's process, however that ends.
+!define BIAYA_INSTALLER_MUTEX "Global\${BIAYA_REGISTRY_KEY}-installer"
+!define BIAYA_SECOND_INSTALLER_MESSAGE "Another installer of biaya-warnet is running: let it finish, then start this one again. Nothing was installed.$\r$\n$\r$\nPenginstal biaya-warnet yang lain sedang berjalan: tunggulah sampai selesai, lalu jalankan penginstal ini lagi. Tidak ada yang dipasang."
+!macro BiayaOnlyInstaller
+  System::Call 'kernel32::CreateMutex(p 0, i 0, t "${BIAYA_INSTALLER_MUTEX}") p .R0 ?e'
+  Pop $R1
+  ${If} $R1 = 183 ; ERROR_ALREADY_EXISTS
+    MessageBox MB_OK|MB_ICONSTOP "${BIAYA_SECOND_INSTALLER_MESSAGE}" /SD IDOK
+    SetErrorLevel 5
+    Quit
+  ${EndIf}
+!macroend
+
+; The folder of the earlier install, in $0 (empty without one): its
+; entry's InstallLocation or, in an entry written before the installers
+; wrote that, the folder of its UninstallString ("FOLDER\uninstall.exe",
+; quoted); every installer of this program wrote that.
+!macro BiayaEarlierFolder
+  ReadRegStr $0 SHCTX "${BIAYA_ENTRY}" "InstallLocation"
+  ${If} $0 == ""
+    ReadRegStr $0 SHCTX "${BIAYA_ENTRY}" "UninstallString"
+    StrCpy $R0 $0 1
+    ${IfThen} $R0 == '"' ${|} StrCpy $0 $0 "" 1 ${|}
+    StrCpy $R0 $0 1 -1
+    ${IfThen} $R0 == '"' ${|} StrCpy $0 $0 -1 ${|}
+    StrCpy $R0 $0 "" -14
+    ${If} $R0 == "\uninstall.exe"
+      StrCpy $0 $0 -14
+    ${Else}
+      StrCpy $0 ""
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+; After the earlier install in $0 has gone, whose installs made the
+; folders from $1 down: when this install's folder is $1 or inside it, the
+; folders from $1 down are the installs' still (this one made them anew,
+; or found them left by the earlier one), and $1 stays the record.
+!macro BiayaKeepEarlierCreated
+  StrLen $R0 "$1\"
+  StrCpy $R1 $INSTDIR $R0
+  StrLen $R2 $1
+  StrLen $R3 $BiayaCreated
+  ${If} $INSTDIR == $1
+  ${OrIf} $R1 == "$1\"
+    ${IfThen} $R2 < $R3 ${|} StrCpy $BiayaCreated $1 ${|}
+  ${EndIf}
+!macroend
+
 Section "-Before the install"
 !if ${BIAYA_FLAVOUR} == win64
   ${IfNot} ${RunningX64}
@@ -98,17 +176,19 @@ Section "-Before the install"
     Quit
   ${EndIf}
 !endif
+  !insertmacro BiayaOnlyInstaller
   ; Silently, the folder asked for or none; with its pages shown, the folder
   ; page shows the folder, and whichever the operator takes is checked below.
   ${If} ${Silent}
     !insertmacro BiayaFolderAsked
     ${If} $R1 != ""
-    ${AndIf} $R1 != $INSTDIR
-      !insertmacro BiayaRefuseFolder $R1
+      !insertmacro BiayaFolderUsed
+      StrCpy $INSTDIR $R1
     ${EndIf}
   ${EndIf}
-  ReadRegStr $0 SHCTX "${BIAYA_ENTRY}" "InstallLocation"
+  !insertmacro BiayaEarlierFolder
   ReadRegStr $1 SHCTX "${BIAYA_ENTRY}" "${BIAYA_CREATED}"
+  ${IfThen} $1 == "" ${|} StrCpy $1 $0 ${|}
   ${If} $0 != ""
     !insertmacro BiayaEachFile BiayaUntilFree $0
   ${EndIf}
@@ -137,10 +217,8 @@ Section "-Before the install"
   ${AndIf} ${FileExists} "$0\uninstall.exe"
     ExecWait '"$0\uninstall.exe" /S _?=$0'
     Delete "$0\uninstall.exe"
-    ${If} $1 == ""
-      StrCpy $1 $0
-    ${EndIf}
     !insertmacro BiayaRemoveEmptyFolders $0 $1
+    !insertmacro BiayaKeepEarlierCreated
   ${EndIf}
   ; Beside what CPack's install writes in the entry.
   WriteRegStr SHCTX "${BIAYA_ENTRY}" "InstallLocation" $INSTDIR

@@ -23,6 +23,17 @@ make_installer() {
   fi
 }
 
+# null_display_prefix: makes the prefix in $WINEPREFIX, one of the test's
+# own, whose display driver is Wine's null one, so that its windows need
+# no X server; its server is stopped when the test ends.
+null_display_prefix() {
+  trap 'wineserver -k > /dev/null 2>&1; rm -rf "$work"' EXIT
+  run_logged "a Wine prefix" wine_ wineboot -i
+  run_logged "Wine's null display driver" wine_ reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
+  # The desktop started by wineboot has no driver; the next one takes the null one.
+  wineserver -k > /dev/null 2>&1
+}
+
 # What winepath gives for C:\, without starting Wine.
 drive=$WINEPREFIX/dosdevices/c:/
 entry_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\biaya-warnet'
