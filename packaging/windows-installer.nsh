@@ -94,10 +94,11 @@ Var BiayaCreated
 !macroend
 
 ; The folder /D= asked for, in $R1, as Windows spells it: GetFullPathName
-; turns forward slashes into backslashes and doubled ones into one, and
-; the trailing backslash goes (a drive's own root keeps it), as NSIS's own
-; folder has none. A folder named without its drive (or a server's share)
-; is refused with status 4, since it names no one folder.
+; turns forward slashes into backslashes and doubled ones into one (NSIS
+; takes the trailing one off as the folder becomes $INSTDIR). A folder
+; named without its drive (or a server's share) names no one folder, and
+; a drive's own root would be no folder at all to NSIS ("C:"): both are
+; refused with status 4.
 !macro BiayaFolderUsed
   StrCpy $R2 $R1 2 1
   StrCpy $R3 $R1 2
@@ -107,14 +108,12 @@ Var BiayaCreated
   ${AndIf} $R3 != "//"
     !insertmacro BiayaRefuseFolder $R1
   ${EndIf}
-  System::Call 'kernel32::GetFullPathName(t R1, i ${NSIS_MAX_STRLEN}, t .R1, p 0) i .R2'
-  ${DoWhile} $R1 != ""
-    StrCpy $R2 $R1 1 -1
-    StrLen $R3 $R1
-    ${IfThen} $R2 != "\" ${|} ${ExitDo} ${|}
-    ${IfThen} $R3 <= 3 ${|} ${ExitDo} ${|}
-    StrCpy $R1 $R1 -1
-  ${Loop}
+  StrCpy $R3 $R1
+  System::Call 'kernel32::GetFullPathName(t R3, i ${NSIS_MAX_STRLEN}, t .R1, p 0) i .R2'
+  StrLen $R2 $R1
+  ${If} $R2 <= 3
+    !insertmacro BiayaRefuseFolder $R3
+  ${EndIf}
 !macroend
 
 ; The installer alone: a second one, of either build, started while this

@@ -175,6 +175,8 @@ into a folder with a trailing backslash|no|-|install this|C:\Kasir\biaya-warnet\
 into a folder with doubled backslashes|no|-|install this|C:\\Kasir\\kedua|0|C:\Kasir\kedua|this
 into a folder with forward slashes|no|-|install this|C:/Kasir/biaya-warnet|0|C:\Kasir\biaya-warnet|this
 onto a drive that is not there, a trailing backslash|no|-|install this|Q:\Kasir\|4|C:\Kasir\biaya-warnet|this
+into a drive's root|no|-|install this|C:\|4|C:\Kasir\biaya-warnet|this
+into a folder without its drive|no|-|install this|Kasir\biaya-warnet|4|C:\Kasir\biaya-warnet|this
 uninstalled in place, closed|no|-|uninstall in place|-|0|C:\Kasir\biaya-warnet|uninstaller
 EOF
 rm -rf "$readonly_folder"

@@ -35,8 +35,11 @@ start_program "$default\\biaya-warnet.exe" || fail "the program did not ask its 
 
 # The first installer, at its question until a line is written to it.
 coproc first { setsid timeout 180 wine "$driver" "$(winepath -w "$setup")" '/D=C:\Kasir'; }
+# Bash takes the coprocess' names away once it has ended.
+first_pid=$first_PID
+exec {from_first}<&"${first[0]}" {to_first}>&"${first[1]}"
 asked=
-read -r -t 90 asked <&"${first[0]}"
+read -r -t 90 asked <&"$from_first"
 [ "${asked%$'\r'}" = asked ] && pass || fail "the first installer did not ask: ${asked:-nothing}"
 
 # The program closed, the second installer finds nothing in its way but
@@ -47,8 +50,7 @@ status=$?
 [ "$status" = 5 ] && pass || fail "the second installer beside the first: status $status, not 5"
 installed_alone "the second installer refused" "$default" "$version"
 
-echo retry >&"${first[1]}"
-first_pid=$first_PID
+echo retry >&"$to_first"
 wait "$first_pid"
 status=$?
 [ "$status" = 0 ] && pass || fail "the first installer, Retry chosen: status $status, not 0"
