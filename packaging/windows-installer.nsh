@@ -1,6 +1,7 @@
 ; What the installers of both builds add to CPack's installer script, which
 ; includes this before its own sections: one product, whichever installer
-; ran before, the 64-bit installer only on 64-bit Windows, and nothing
+; ran before (this program's first installers too), one installer at work
+; at a time, the 64-bit installer only on 64-bit Windows, and nothing
 ; half done: an install or an uninstall that cannot do all of its work
 ; stops before it changes anything, with its own exit status (the README's
 ; Windows section lists them). Defined
@@ -116,9 +117,10 @@ Var BiayaCreated
   ${EndIf}
 !macroend
 
-; The installer alone: a second one, of either build, started while this
-; one is at work, refuses with status 5 before it changes anything. The
-; mutex goes with this installer's process, however that ends.
+; One installer at work at a time: one that comes to its install while
+; another one, of either build, is at its own refuses with status 5,
+; before it changes anything. The mutex goes with the installer's process,
+; however that ends; the uninstaller, which an installer runs, takes none.
 !define BIAYA_INSTALLER_MUTEX "Global\${BIAYA_REGISTRY_KEY}-installer"
 !define BIAYA_SECOND_INSTALLER_MESSAGE "Another installer of biaya-warnet is running: let it finish, then start this one again. Nothing was installed.$\r$\n$\r$\nPenginstal biaya-warnet yang lain sedang berjalan: tunggulah sampai selesai, lalu jalankan penginstal ini lagi. Tidak ada yang dipasang."
 !macro BiayaOnlyInstaller
