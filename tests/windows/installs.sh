@@ -23,6 +23,16 @@ make_installer() {
   fi
 }
 
+# make_win32_installer SOURCE FOLDER VERSION: the 32-bit installer, made
+# in FOLDER from the sources in SOURCE (the program alone, seconds); its
+# path is left in $installer.
+make_win32_installer() {
+  run_logged "the 32-bit program" cmake -S "$1" -B "$2" -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=Release --toolchain "$1/cmake/mingw-w64-i686.cmake"
+  run_logged "the 32-bit program" cmake --build "$2" -j 4
+  make_installer "$2" "$2" "$3"
+}
+
 # The commit of this program's first installer, whose entry has no
 # InstallLocation (only its UninstallString and the product's key name the
 # folder), and whose Start-menu folder has the version in its name.

@@ -25,10 +25,7 @@ skip_without "apt-get install cmake nsis wine mingw-w64" cpack makensis wine set
 
 declare -A setup
 make_installer "$build" "$work/win64" "$version"
-run_logged "the 32-bit program" cmake -S "$source" -B "$work/win32" -DBUILD_TESTING=OFF \
-  -DCMAKE_BUILD_TYPE=Release --toolchain "$source/cmake/mingw-w64-i686.cmake"
-run_logged "the 32-bit program" cmake --build "$work/win32" -j 4
-make_installer "$work/win32" "$work/win32" "$version"
+make_win32_installer "$source" "$work/win32" "$version"
 make_oldest_installer "$source" mingw-w64.cmake "$work/oldest-win64"
 setup[oldest-win64]=$installer
 for flavour in win32 win64; do
