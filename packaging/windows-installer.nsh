@@ -11,6 +11,26 @@
 !include FileFunc.nsh
 !include x64.nsh
 
+; The messages, in the installer's language: Indonesian on an Indonesian
+; Windows, English on any other, as its pages are. Each names what is
+; wrong, then what to do; a path comes on a line of its own, after the
+; words, so that it cannot break a sentence. The buttons are named as
+; Windows labels them in each language.
+!define BIAYA_ENGLISH 1033
+!define BIAYA_INDONESIAN 1057
+LangString BiayaProgramInUse ${BIAYA_ENGLISH} "biaya-warnet is running. Close the biaya-warnet window, then choose Retry.$\r$\n$\r$\nThe program's file, in use:"
+LangString BiayaProgramInUse ${BIAYA_INDONESIAN} "biaya-warnet sedang berjalan. Tutup jendela biaya-warnet, lalu pilih Coba Lagi.$\r$\n$\r$\nFile program yang sedang dipakai:"
+LangString BiayaFileInUse ${BIAYA_ENGLISH} "BACA-SAYA.txt is open in another program, a text editor for instance. Close that program, then choose Retry.$\r$\n$\r$\nThe file in use:"
+LangString BiayaFileInUse ${BIAYA_INDONESIAN} "BACA-SAYA.txt sedang dibuka di program lain, misalnya editor teks. Tutup program itu, lalu pilih Coba Lagi.$\r$\n$\r$\nFile yang sedang dipakai:"
+LangString BiayaCancelChangesNothing ${BIAYA_ENGLISH} "Choose Cancel to stop without changing anything."
+LangString BiayaCancelChangesNothing ${BIAYA_INDONESIAN} "Pilih Batal untuk berhenti tanpa mengubah apa pun."
+LangString BiayaFolderRefused ${BIAYA_ENGLISH} "biaya-warnet cannot be installed in this folder, and nothing was installed:"
+LangString BiayaFolderRefused ${BIAYA_INDONESIAN} "biaya-warnet tidak dapat diinstal di folder ini, dan tidak ada yang diinstal:"
+LangString BiayaFolderWhy ${BIAYA_ENGLISH} "Its drive may not exist, a file may stand where one of its folders should be, or the folder may not be writable. Run the installer again and choose another folder."
+LangString BiayaFolderWhy ${BIAYA_INDONESIAN} "Mungkin drive-nya tidak ada, ada file yang namanya sama dengan salah satu folder di jalur itu, atau folder itu tidak dapat ditulisi. Jalankan lagi program instalasi ini, lalu pilih folder lain."
+LangString Biaya32BitWindows ${BIAYA_ENGLISH} "This installer is for 64-bit Windows only, and this Windows is 32-bit. Use the 32-bit installer instead:"
+LangString Biaya32BitWindows ${BIAYA_INDONESIAN} "Program instalasi ini hanya untuk Windows 64-bit, sedangkan Windows ini 32-bit. Pakailah program instalasi 32-bit:"
+
 ; The entry in the list of installed programs: both installers are 32-bit
 ; programs, so both write it in the 32-bit view of the registry.
 !define BIAYA_ENTRY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${BIAYA_REGISTRY_KEY}"
@@ -35,17 +55,20 @@ Var BiayaCreated
 !macroend
 
 ; The files the install puts in its folder beside the uninstaller, as
-; cmake/packaging-windows.cmake installs them: MACRO for each, in FOLDER.
+; cmake/packaging-windows.cmake installs them: MACRO for each, in FOLDER,
+; with the language string that says what holds the file when it is in use
+; (the program itself never opens its text).
 !macro BiayaEachFile MACRO FOLDER
-  !insertmacro ${MACRO} "${FOLDER}\biaya-warnet.exe"
-  !insertmacro ${MACRO} "${FOLDER}\BACA-SAYA.txt"
+  !insertmacro ${MACRO} "${FOLDER}\biaya-warnet.exe" BiayaProgramInUse
+  !insertmacro ${MACRO} "${FOLDER}\BACA-SAYA.txt" BiayaFileInUse
 !macroend
 
 ; Stops the run while FILE is there and cannot be opened for writing, as a
 ; running program's file cannot (nor can it be deleted): unless silent, it
-; asks for the program to be closed and tries again (Retry); Cancel, or a
-; silent run, ends it with status 3, before anything has changed.
-!macro BiayaUntilFree FILE
+; asks, in the words of the language string IN_USE, for the program
+; holding it to be closed and tries again (Retry); Cancel, or a silent run,
+; ends it with status 3, before anything has changed.
+!macro BiayaUntilFree FILE IN_USE
   ${Do}
     ClearErrors
     ${IfNot} ${FileExists} "${FILE}"
@@ -56,7 +79,7 @@ Var BiayaCreated
       FileClose $R9
       ${ExitDo}
     ${EndIf}
-    ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${FILE} is in use: close biaya-warnet (press a key at its bill, or close its window), then choose Retry. Cancel leaves everything as it is.$\r$\n$\r$\n${FILE} sedang dipakai: tutuplah biaya-warnet (tekan satu tombol di tagihannya, atau tutup jendelanya), lalu pilih Retry (Coba Lagi). Cancel (Batal) membiarkan semuanya seperti semula." /SD IDCANCEL IDRETRY`
+    ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(${IN_USE})$\r$\n${FILE}$\r$\n$\r$\n$(BiayaCancelChangesNothing)" /SD IDCANCEL IDRETRY`
       SetErrorLevel 3
       Quit
     ${EndIf}
@@ -65,7 +88,7 @@ Var BiayaCreated
 
 ; Refuses the folder FOLDER with status 4, before anything has changed.
 !macro BiayaRefuseFolder FOLDER
-  MessageBox MB_OK|MB_ICONSTOP "The folder ${FOLDER} cannot be used: nothing was installed.$\r$\n$\r$\nFolder ${FOLDER} tidak bisa dipakai: tidak ada yang dipasang." /SD IDOK
+  MessageBox MB_OK|MB_ICONSTOP "$(BiayaFolderRefused)$\r$\n${FOLDER}$\r$\n$\r$\n$(BiayaFolderWhy)" /SD IDOK
   SetErrorLevel 4
   Quit
 !macroend
@@ -93,7 +116,7 @@ Var BiayaCreated
 Section "-Before the install"
 !if ${BIAYA_FLAVOUR} == win64
   ${IfNot} ${RunningX64}
-    MessageBox MB_OK|MB_ICONSTOP "This installer is for 64-bit Windows, and this Windows is 32-bit: take ${BIAYA_WIN32_SETUP} instead.$\r$\n$\r$\nPenginstal ini untuk Windows 64-bit, dan Windows ini 32-bit: pakailah ${BIAYA_WIN32_SETUP}." /SD IDOK
+    MessageBox MB_OK|MB_ICONSTOP "$(Biaya32BitWindows)$\r$\n${BIAYA_WIN32_SETUP}" /SD IDOK
     SetErrorLevel 2
     Quit
   ${EndIf}
