@@ -30,6 +30,15 @@ LangString BiayaFolderWhy ${BIAYA_ENGLISH} "Its drive may not exist, a file may 
 LangString BiayaFolderWhy ${BIAYA_INDONESIAN} "Mungkin drive-nya tidak ada, ada file yang namanya sama dengan salah satu folder di jalur itu, atau folder itu tidak dapat ditulisi. Jalankan lagi program instalasi ini, lalu pilih folder lain."
 LangString Biaya32BitWindows ${BIAYA_ENGLISH} "This installer is for 64-bit Windows only, and this Windows is 32-bit. Use the 32-bit installer instead:"
 LangString Biaya32BitWindows ${BIAYA_INDONESIAN} "Program instalasi ini hanya untuk Windows 64-bit, sedangkan Windows ini 32-bit. Pakailah program instalasi 32-bit:"
+; The first and the last page's words, in place of the packaging tool's,
+; which speak of system files to update and reboots, and whose Indonesian
+; calls a file "berkas" and misspells "diinstal".
+LangString BiayaWelcome ${BIAYA_ENGLISH} "Setup will install biaya-warnet on this computer.$\r$\n$\r$\nIf biaya-warnet is running, close its window first.$\r$\n$\r$\n$_CLICK"
+LangString BiayaWelcome ${BIAYA_INDONESIAN} "Program ini akan menginstal biaya-warnet di komputer ini.$\r$\n$\r$\nBila biaya-warnet sedang berjalan, tutup dulu jendelanya.$\r$\n$\r$\n$_CLICK"
+LangString BiayaFinished ${BIAYA_ENGLISH} "biaya-warnet has been installed on this computer.$\r$\n$\r$\nClick Finish to close Setup."
+LangString BiayaFinished ${BIAYA_INDONESIAN} "biaya-warnet sudah diinstal di komputer ini.$\r$\n$\r$\nTekan tombol Selesai untuk menutup program instalasi."
+!define MUI_WELCOMEPAGE_TEXT "$(BiayaWelcome)"
+!define MUI_FINISHPAGE_TEXT "$(BiayaFinished)"
 
 ; The entry in the list of installed programs: both installers are 32-bit
 ; programs, so both write it in the 32-bit view of the registry.
