@@ -32,11 +32,13 @@ LangString Biaya32BitWindows ${BIAYA_ENGLISH} "This installer is for 64-bit Wind
 LangString Biaya32BitWindows ${BIAYA_INDONESIAN} "Program instalasi ini hanya untuk Windows 64-bit, sedangkan Windows ini 32-bit. Pakailah program instalasi 32-bit:"
 ; The first and the last page's words, in place of the packaging tool's,
 ; which speak of system files to update and reboots, and whose Indonesian
-; calls a file "berkas" and misspells "diinstal".
-LangString BiayaWelcome ${BIAYA_ENGLISH} "Setup will install biaya-warnet on this computer.$\r$\n$\r$\nIf biaya-warnet is running, close its window first.$\r$\n$\r$\n$_CLICK"
-LangString BiayaWelcome ${BIAYA_INDONESIAN} "Program ini akan menginstal biaya-warnet di komputer ini.$\r$\n$\r$\nBila biaya-warnet sedang berjalan, tutup dulu jendelanya.$\r$\n$\r$\n$_CLICK"
-LangString BiayaFinished ${BIAYA_ENGLISH} "biaya-warnet has been installed on this computer.$\r$\n$\r$\nClick Finish to close Setup."
-LangString BiayaFinished ${BIAYA_INDONESIAN} "biaya-warnet sudah diinstal di komputer ini.$\r$\n$\r$\nTekan tombol Selesai untuk menutup program instalasi."
+; calls a file "berkas" and misspells "diinstal". These two pages of the
+; first Modern UI take a new line as \r\n, written out, not as the
+; characters.
+LangString BiayaWelcome ${BIAYA_ENGLISH} "Setup will install biaya-warnet on this computer.\r\n\r\nIf biaya-warnet is running, close its window first.\r\n\r\n$(^ClickNext)"
+LangString BiayaWelcome ${BIAYA_INDONESIAN} "Program ini akan menginstal biaya-warnet di komputer ini.\r\n\r\nBila biaya-warnet sedang berjalan, tutup dulu jendelanya.\r\n\r\n$(^ClickNext)"
+LangString BiayaFinished ${BIAYA_ENGLISH} "biaya-warnet has been installed on this computer.\r\n\r\nClick Finish to close Setup."
+LangString BiayaFinished ${BIAYA_INDONESIAN} "biaya-warnet sudah diinstal di komputer ini.\r\n\r\nTekan tombol Selesai untuk menutup program instalasi."
 !define MUI_WELCOMEPAGE_TEXT "$(BiayaWelcome)"
 !define MUI_FINISHPAGE_TEXT "$(BiayaFinished)"
 

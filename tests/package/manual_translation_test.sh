@@ -87,7 +87,7 @@ else
   tr -s ' \n' ' ' < "$work/log" > "$work/said"
   grep -qF -- "(changed): $(sed -n "${changed}p" "$page" | cut -c 1-20)" "$work/said" && pass ||
     fail "the step does not name the un-marked paragraph changed: $(cat "$work/said")"
-  grep -qF -- "(new)" "$work/said" && fail "the step names a translated paragraph new" || pass
+  if grep -qF -- "(new)" "$work/said"; then fail "the step names a translated paragraph new"; else pass; fi
 fi
 sed -i '/^#| /d' "$translations"
 translate && pass || fail "the step fails with every paragraph translated: $(cat "$work/log")"

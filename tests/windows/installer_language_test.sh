@@ -67,7 +67,7 @@ menu=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\biaya-w
 for locale in id_ID.UTF-8 en_US.UTF-8; do
   env -u LC_ALL -u LC_MESSAGES LANG="$locale" setsid timeout 120 wine "$setup" /S < /dev/null ||
     fail "the silent install under $locale ended with $?"
-  shortcuts=$(ls -A "$menu" 2> /dev/null | tr '\n' ' ')
+  shortcuts=$(find "$menu" -mindepth 1 -printf '%f\n' 2> /dev/null | sort | tr '\n' ' ')
   echo "-- $locale: the Start-menu folder holds $shortcuts"
   [ "$shortcuts" = 'biaya-warnet.lnk ' ] && pass ||
     fail "under $locale, the Start-menu folder holds: ${shortcuts:-nothing}"
