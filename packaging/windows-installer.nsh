@@ -14,8 +14,9 @@
 ; The messages, in the installer's language: Indonesian on an Indonesian
 ; Windows, English on any other, as its pages are. Each names what is
 ; wrong, then what to do; a path comes on a line of its own, after the
-; words, so that it cannot break a sentence. The buttons are named as
-; Windows labels them in each language.
+; words, so that it cannot break a sentence. The Indonesian names the
+; buttons as Microsoft's Indonesian reference for message boxes does
+; (Coba Lagi, Batal).
 !define BIAYA_ENGLISH 1033
 !define BIAYA_INDONESIAN 1057
 LangString BiayaProgramInUse ${BIAYA_ENGLISH} "biaya-warnet is running. Close the biaya-warnet window, then choose Retry.$\r$\n$\r$\nThe program's file, in use:"
