@@ -42,6 +42,13 @@ LangString BiayaFinished ${BIAYA_ENGLISH} "biaya-warnet has been installed on th
 LangString BiayaFinished ${BIAYA_INDONESIAN} "biaya-warnet sudah diinstal di komputer ini.\r\n\r\nTekan tombol Selesai untuk menutup program instalasi."
 !define MUI_WELCOMEPAGE_TEXT "$(BiayaWelcome)"
 !define MUI_FINISHPAGE_TEXT "$(BiayaFinished)"
+; The folder page's, whose Indonesian misspells "diinstal" too.
+LangString BiayaFolderPage ${BIAYA_ENGLISH} "Setup will install biaya-warnet in the following folder. To install it in another folder, click Browse and choose that folder. $(^ClickNext)"
+LangString BiayaFolderPage ${BIAYA_INDONESIAN} "biaya-warnet akan diinstal di folder berikut. Untuk menginstalnya di folder lain, tekan tombol Cari, lalu pilih folder itu. $(^ClickNext)"
+LangString BiayaFolderBox ${BIAYA_ENGLISH} "Destination Folder"
+LangString BiayaFolderBox ${BIAYA_INDONESIAN} "Folder instalasi"
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$(BiayaFolderPage)"
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "$(BiayaFolderBox)"
 
 ; The entry in the list of installed programs: both installers are 32-bit
 ; programs, so both write it in the 32-bit view of the registry.
