@@ -1,8 +1,9 @@
 # The Indonesian manual page, run by the build as a script (cmake -P):
 #   -DACTION=translate  holds a copy of the translations (packaging/po/id.po)
 #                       against the English page's source: when a paragraph
-#                       is new or has changed since it was translated, it
-#                       stops, naming the paragraphs and the command that
+#                       is new or has changed since it was translated (its
+#                       entry fuzzy, or still beside its old English text),
+#                       it stops, naming the paragraphs and the command that
 #                       brings the translations up to date; otherwise it
 #                       writes the translated page OUTPUT with the same
 #                       figures as the English page's (each given as
@@ -36,7 +37,8 @@ file(MAKE_DIRECTORY ${WORK})
 if(ACTION STREQUAL "update")
   po4a_run(${translations} ${WORK}/unused.1.in --no-translations --porefs never)
   message(STATUS "Updated ${translations}: translate the entries marked fuzzy or left "
-                 "empty, then remove their fuzzy marks.")
+                 "empty, then remove their fuzzy marks and their old English text "
+                 "(the #| lines).")
   return()
 endif()
 
@@ -46,6 +48,31 @@ set(copy ${WORK}/id.po)
 set(translated ${WORK}/biaya-warnet.id.1.in)
 file(COPY_FILE ${translations} ${copy})
 file(REMOVE ${translated})
+
+# A translation that still has beside it the English text it was made from
+# (the update's #| lines, left when only the fuzzy mark was removed) is of
+# that old text: it is marked fuzzy again in the copy, before po4a, which
+# would drop those lines from an entry not marked.
+execute_process(COMMAND ${MSGATTRIB} --no-fuzzy --no-obsolete --no-wrap ${translations}
+  OUTPUT_VARIABLE entries RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "msgattrib could not read ${translations}")
+endif()
+string(REPLACE ";" "@SEMICOLON@" entries "${entries}")
+# The old text's lines, then the entry's English text (a block of lines
+# continues on lines that start with a quote).
+string(REGEX MATCHALL "(#\\|[^\n]*\n)+msgid [^\n]*(\n\"[^\n]*)*" stale "${entries}")
+if(stale)
+  list(TRANSFORM stale REPLACE "^(#\\|[^\n]*\n)+" "")
+  list(JOIN stale "\nmsgstr \"\"\n\n" stale)
+  string(REPLACE "@SEMICOLON@" ";" stale "${stale}")
+  file(WRITE ${WORK}/stale.po "${stale}\nmsgstr \"\"\n")
+  execute_process(COMMAND ${MSGATTRIB} --set-fuzzy --only-file=${WORK}/stale.po -o ${copy} ${copy}
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "msgattrib could not mark the entries of ${WORK}/stale.po in ${copy}")
+  endif()
+endif()
 po4a_run(${copy} ${translated} --porefs full)
 
 # Changed paragraphs are the fuzzy ones, new paragraphs the untranslated.
@@ -69,10 +96,10 @@ foreach(kind --only-fuzzy --untranslated)
     # The English text's start (a block of lines starts on the line after).
     string(REGEX MATCH "\nmsgid \"\"?\n?\"?([^\n]*)\"" text "${entry}")
     string(SUBSTRING "${CMAKE_MATCH_1}" 0 72 text)
-    if(kind STREQUAL "--only-fuzzy")
-      set(state "changed")
-    else()
+    if(kind STREQUAL "--untranslated")
       set(state "new")
+    else()
+      set(state "changed")
     endif()
     string(APPEND behind "  packaging/${where} (${state}): ${text}\n")
   endforeach()
@@ -81,7 +108,8 @@ if(NOT behind STREQUAL "")
   message(FATAL_ERROR "The Indonesian manual page is behind the English one. These paragraphs "
     "of the English page have no up-to-date translation in packaging/po/id.po:\n${behind}"
     "Run `${update_command}`, translate the entries it marks fuzzy or leaves "
-    "empty in packaging/po/id.po (removing the fuzzy marks), and build again.")
+    "empty in packaging/po/id.po (removing the fuzzy marks and the old English "
+    "text, the #| lines, beside them), and build again.")
 endif()
 if(NOT EXISTS ${translated})
   message(FATAL_ERROR "po4a wrote no ${translated}, though every paragraph is translated")

@@ -3,8 +3,9 @@
 # Program Files, a Start-menu shortcut to biaya-warnet.exe and an entry with
 # the version in the list of installed programs, and whose uninstaller takes
 # all of it away again. It installs silently with /S, into another folder
-# with /D=FOLDER. Its pages and the uninstaller's are in Indonesian on an
-# Indonesian Windows and in English on any other (see below).
+# with /D=FOLDER. Its pages and messages and the uninstaller's are in
+# Indonesian on an Indonesian Windows and in English on any other (see
+# below).
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(windows_flavour win64)
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
@@ -38,6 +39,19 @@ if(NOT kept STREQUAL "MUI_LANGUAGE \"English\";MUI_LANGUAGE \"Indonesian\"")
   message(FATAL_ERROR "CPack's installer script in ${nsis_script} does not list English first "
                       "and then Indonesian among its languages: ${kept}")
 endif()
+# Two of its pages' contents go too. The licence page, whose text would be
+# CPack's English placeholder: the program's terms grant nothing to agree
+# to (packaging/copyright.in). And the Start-menu shortcut to the
+# uninstaller, whose name is English on every Windows: the list of
+# installed programs removes it.
+foreach(part "@CPACK_NSIS_LICENSE_PAGE@"
+    [[CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Uninstall.lnk" "$INSTDIR\@CPACK_NSIS_UNINSTALL_NAME@.exe"]])
+  string(FIND "${script}" "${part}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "CPack's installer script in ${nsis_script} has no ${part}")
+  endif()
+  string(REPLACE "${part}" "" script "${script}")
+endforeach()
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/installer-script/NSIS.template.in "${script}")
 list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_BINARY_DIR}/installer-script)
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${windows_flavour})

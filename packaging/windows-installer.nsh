@@ -12,6 +12,47 @@
 !include FileFunc.nsh
 !include x64.nsh
 
+; The messages, in the installer's language: Indonesian on an Indonesian
+; Windows, English on any other, as its pages are. Each names what is
+; wrong, then what to do; a path comes on a line of its own, after the
+; words, so that it cannot break a sentence. The Indonesian names the
+; buttons as Microsoft's Indonesian reference for message boxes does
+; (Coba Lagi, Batal).
+!define BIAYA_ENGLISH 1033
+!define BIAYA_INDONESIAN 1057
+LangString BiayaProgramInUse ${BIAYA_ENGLISH} "biaya-warnet is running. Close the biaya-warnet window, then choose Retry.$\r$\n$\r$\nThe program's file, in use:"
+LangString BiayaProgramInUse ${BIAYA_INDONESIAN} "biaya-warnet sedang berjalan. Tutup jendela biaya-warnet, lalu pilih Coba Lagi.$\r$\n$\r$\nFile program yang sedang dipakai:"
+LangString BiayaFileInUse ${BIAYA_ENGLISH} "BACA-SAYA.txt is open in another program, a text editor for instance. Close that program, then choose Retry.$\r$\n$\r$\nThe file in use:"
+LangString BiayaFileInUse ${BIAYA_INDONESIAN} "BACA-SAYA.txt sedang dibuka di program lain, misalnya editor teks. Tutup program itu, lalu pilih Coba Lagi.$\r$\n$\r$\nFile yang sedang dipakai:"
+LangString BiayaCancelChangesNothing ${BIAYA_ENGLISH} "Choose Cancel to stop without changing anything."
+LangString BiayaCancelChangesNothing ${BIAYA_INDONESIAN} "Pilih Batal untuk berhenti tanpa mengubah apa pun."
+LangString BiayaFolderRefused ${BIAYA_ENGLISH} "biaya-warnet cannot be installed in this folder, and nothing was installed:"
+LangString BiayaFolderRefused ${BIAYA_INDONESIAN} "biaya-warnet tidak dapat diinstal di folder ini, dan tidak ada yang diinstal:"
+LangString BiayaFolderWhy ${BIAYA_ENGLISH} "Its drive may not exist, a file may stand where one of its folders should be, or the folder may not be writable. Run the installer again and choose another folder."
+LangString BiayaFolderWhy ${BIAYA_INDONESIAN} "Mungkin drive-nya tidak ada, ada file yang namanya sama dengan salah satu folder di jalur itu, atau folder itu tidak dapat ditulisi. Jalankan lagi program instalasi ini, lalu pilih folder lain."
+LangString Biaya32BitWindows ${BIAYA_ENGLISH} "This installer is for 64-bit Windows only, and this Windows is 32-bit. Use the 32-bit installer instead:"
+LangString Biaya32BitWindows ${BIAYA_INDONESIAN} "Program instalasi ini hanya untuk Windows 64-bit, sedangkan Windows ini 32-bit. Pakailah program instalasi 32-bit:"
+LangString BiayaSecondInstaller ${BIAYA_ENGLISH} "Another biaya-warnet installer is running. Let it finish, then run this installer again. Nothing was installed."
+LangString BiayaSecondInstaller ${BIAYA_INDONESIAN} "Program instalasi biaya-warnet yang lain sedang berjalan. Tunggu sampai selesai, lalu jalankan lagi program instalasi ini. Tidak ada yang diinstal."
+; The first and the last page's words, in place of the packaging tool's,
+; which speak of system files to update and reboots, and whose Indonesian
+; calls a file "berkas" and misspells "diinstal". These two pages of the
+; first Modern UI take a new line as \r\n, written out, not as the
+; characters.
+LangString BiayaWelcome ${BIAYA_ENGLISH} "Setup will install biaya-warnet on this computer.\r\n\r\nIf biaya-warnet is running, close its window first.\r\n\r\n$(^ClickNext)"
+LangString BiayaWelcome ${BIAYA_INDONESIAN} "Program ini akan menginstal biaya-warnet di komputer ini.\r\n\r\nBila biaya-warnet sedang berjalan, tutup dulu jendelanya.\r\n\r\n$(^ClickNext)"
+LangString BiayaFinished ${BIAYA_ENGLISH} "biaya-warnet has been installed on this computer.\r\n\r\nClick Finish to close Setup."
+LangString BiayaFinished ${BIAYA_INDONESIAN} "biaya-warnet sudah diinstal di komputer ini.\r\n\r\nTekan tombol Selesai untuk menutup program instalasi."
+!define MUI_WELCOMEPAGE_TEXT "$(BiayaWelcome)"
+!define MUI_FINISHPAGE_TEXT "$(BiayaFinished)"
+; The folder page's, whose Indonesian misspells "diinstal" too.
+LangString BiayaFolderPage ${BIAYA_ENGLISH} "Setup will install biaya-warnet in the following folder. To install it in another folder, click Browse and choose that folder. $(^ClickNext)"
+LangString BiayaFolderPage ${BIAYA_INDONESIAN} "biaya-warnet akan diinstal di folder berikut. Untuk menginstalnya di folder lain, tekan tombol Cari, lalu pilih folder itu. $(^ClickNext)"
+LangString BiayaFolderBox ${BIAYA_ENGLISH} "Destination Folder"
+LangString BiayaFolderBox ${BIAYA_INDONESIAN} "Folder instalasi"
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$(BiayaFolderPage)"
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "$(BiayaFolderBox)"
+
 ; The entry in the list of installed programs: both installers are 32-bit
 ; programs, so both write it in the 32-bit view of the registry.
 !define BIAYA_ENTRY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${BIAYA_REGISTRY_KEY}"
@@ -39,17 +80,20 @@ Var BiayaCreated
 !macroend
 
 ; The files the install puts in its folder beside the uninstaller, as
-; cmake/packaging-windows.cmake installs them: MACRO for each, in FOLDER.
+; cmake/packaging-windows.cmake installs them: MACRO for each, in FOLDER,
+; with the language string that says what holds the file when it is in use
+; (the program itself never opens its text).
 !macro BiayaEachFile MACRO FOLDER
-  !insertmacro ${MACRO} "${FOLDER}\biaya-warnet.exe"
-  !insertmacro ${MACRO} "${FOLDER}\BACA-SAYA.txt"
+  !insertmacro ${MACRO} "${FOLDER}\biaya-warnet.exe" BiayaProgramInUse
+  !insertmacro ${MACRO} "${FOLDER}\BACA-SAYA.txt" BiayaFileInUse
 !macroend
 
 ; Stops the run while FILE is there and cannot be opened for writing, as a
 ; running program's file cannot (nor can it be deleted): unless silent, it
-; asks for the program to be closed and tries again (Retry); Cancel, or a
-; silent run, ends it with status 3, before anything has changed.
-!macro BiayaUntilFree FILE
+; asks, in the words of the language string IN_USE, for the program
+; holding it to be closed and tries again (Retry); Cancel, or a silent run,
+; ends it with status 3, before anything has changed.
+!macro BiayaUntilFree FILE IN_USE
   ${Do}
     ClearErrors
     ${IfNot} ${FileExists} "${FILE}"
@@ -60,7 +104,7 @@ Var BiayaCreated
       FileClose $R9
       ${ExitDo}
     ${EndIf}
-    ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${FILE} is in use: close biaya-warnet (press a key at its bill, or close its window), then choose Retry. Cancel leaves everything as it is.$\r$\n$\r$\n${FILE} sedang dipakai: tutuplah biaya-warnet (tekan satu tombol di tagihannya, atau tutup jendelanya), lalu pilih Retry (Coba Lagi). Cancel (Batal) membiarkan semuanya seperti semula." /SD IDCANCEL IDRETRY`
+    ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(${IN_USE})$\r$\n${FILE}$\r$\n$\r$\n$(BiayaCancelChangesNothing)" /SD IDCANCEL IDRETRY`
       SetErrorLevel 3
       Quit
     ${EndIf}
@@ -69,7 +113,7 @@ Var BiayaCreated
 
 ; Refuses the folder FOLDER with status 4, before anything has changed.
 !macro BiayaRefuseFolder FOLDER
-  MessageBox MB_OK|MB_ICONSTOP "The folder ${FOLDER} cannot be used: nothing was installed.$\r$\n$\r$\nFolder ${FOLDER} tidak bisa dipakai: tidak ada yang dipasang." /SD IDOK
+  MessageBox MB_OK|MB_ICONSTOP "$(BiayaFolderRefused)$\r$\n${FOLDER}$\r$\n$\r$\n$(BiayaFolderWhy)" /SD IDOK
   SetErrorLevel 4
   Quit
 !macroend
@@ -122,12 +166,11 @@ Var BiayaCreated
 ; before it changes anything. The mutex goes with the installer's process,
 ; however that ends; the uninstaller, which an installer runs, takes none.
 !define BIAYA_INSTALLER_MUTEX "Global\${BIAYA_REGISTRY_KEY}-installer"
-!define BIAYA_SECOND_INSTALLER_MESSAGE "Another installer of biaya-warnet is running: let it finish, then start this one again. Nothing was installed.$\r$\n$\r$\nPenginstal biaya-warnet yang lain sedang berjalan: tunggulah sampai selesai, lalu jalankan penginstal ini lagi. Tidak ada yang dipasang."
 !macro BiayaOnlyInstaller
   System::Call 'kernel32::CreateMutex(p 0, i 0, t "${BIAYA_INSTALLER_MUTEX}") p .R0 ?e'
   Pop $R1
   ${If} $R1 = 183 ; ERROR_ALREADY_EXISTS
-    MessageBox MB_OK|MB_ICONSTOP "${BIAYA_SECOND_INSTALLER_MESSAGE}" /SD IDOK
+    MessageBox MB_OK|MB_ICONSTOP "$(BiayaSecondInstaller)" /SD IDOK
     SetErrorLevel 5
     Quit
   ${EndIf}
@@ -172,7 +215,7 @@ Var BiayaCreated
 Section "-Before the install"
 !if ${BIAYA_FLAVOUR} == win64
   ${IfNot} ${RunningX64}
-    MessageBox MB_OK|MB_ICONSTOP "This installer is for 64-bit Windows, and this Windows is 32-bit: take ${BIAYA_WIN32_SETUP} instead.$\r$\n$\r$\nPenginstal ini untuk Windows 64-bit, dan Windows ini 32-bit: pakailah ${BIAYA_WIN32_SETUP}." /SD IDOK
+    MessageBox MB_OK|MB_ICONSTOP "$(Biaya32BitWindows)$\r$\n${BIAYA_WIN32_SETUP}" /SD IDOK
     SetErrorLevel 2
     Quit
   ${EndIf}

@@ -5,7 +5,9 @@
 # paragraph changed and one added, it stops, naming each with its line and
 # whether it changed or is new, and the command that updates the
 # translations; that command then marks the changed entry fuzzy, with its
-# old English text beside it, and adds the new one untranslated.
+# old English text beside it, and adds the new one untranslated. Un-marked
+# with its old English text still beside it, the changed entry still stops
+# the step.
 set -u
 source=$1
 . "$(dirname "$0")/common.sh"
@@ -72,4 +74,21 @@ grep -q '^#| msgid "The first hour costs' "$work/fuzzy" && grep -q '^msgid "The 
   pass || fail "the update did not mark the changed paragraph fuzzy beside its old text: $(cat "$work/fuzzy")"
 msgattrib --untranslated --no-wrap "$translations" | grep -q '^msgid "A paragraph never translated\."' &&
   pass || fail "the update did not add the new paragraph untranslated"
+
+# The new paragraph translated, and the changed one only un-marked: its
+# translation is still of the old English text beside it, and the step
+# stops as before, naming it changed. With the old text gone too, it is
+# the translator's word, and the step writes the page.
+sed -i '/^msgid "A paragraph never translated\."$/{n;s/^msgstr ""$/msgstr "Paragraf yang belum pernah diterjemahkan."/}' "$translations"
+sed -i '/^#, fuzzy$/d; s/^#, fuzzy, /#, /' "$translations"
+if translate; then
+  fail "the step wrote the page from a translation of the paragraph's old text"
+else
+  tr -s ' \n' ' ' < "$work/log" > "$work/said"
+  grep -qF -- "(changed): $(sed -n "${changed}p" "$page" | cut -c 1-20)" "$work/said" && pass ||
+    fail "the step does not name the un-marked paragraph changed: $(cat "$work/said")"
+  if grep -qF -- "(new)" "$work/said"; then fail "the step names a translated paragraph new"; else pass; fi
+fi
+sed -i '/^#| /d' "$translations"
+translate && pass || fail "the step fails with every paragraph translated: $(cat "$work/log")"
 finish
