@@ -310,20 +310,27 @@ TEST_F(terminal, one_key_ends_the_wait_and_the_rest_is_left_for_the_shell) {
 }
 
 // Ctrl+D ends the input for the read it is typed at; after text it hands
-// that text over as it stands. Enter alone at a number's question is an
-// empty line, passed over: the question goes on waiting.
+// that text over as it stands, and ends its line for the name and for the
+// rest kept for the hours. Enter alone at a number's question is an empty
+// line, passed over: the question goes on waiting.
 TEST_F(terminal, enter_and_ctrl_d_typed_at_a_question_still_lead_to_the_bill_and_the_wait) {
   struct EndOfInputCase {
     const char* what;
     std::string atComputer;
     std::string atUser;
-    std::string atHours;  // empty: the hours read fails at once, unasked
+    std::string atHours;  // empty: the hours are not waited for
     std::string hoursEcho;
     Amounts bill;
   };
   const EndOfInputCase cases[] = {
       {"Ctrl+D alone at the computer number", "\x04", "Tamu\r", "", "", minimum()},
       {"Ctrl+D alone at the name", "5\r", "\x04", "3\r", "3\r\n", threeHours()},
+      // The hours come from the rest of that line, and only from it.
+      {"5 3, then Ctrl+D", "5 3\x04", "Tamu\r", "", "", threeHours()},
+      {"5, a blank, then Ctrl+D", "5 \x04", "Tamu\r", "3\r", "3\r\n", threeHours()},
+      // One read gives the mark, the next the end of the input.
+      {"a byte order mark, Ctrl+D, then Ctrl+D alone", "\xEF\xBB\xBF\x04\x04", "Tamu\r", "", "",
+       minimum()},
       // The 5 without a line end, then the end: the name still waits for its line.
       {"a number, then Ctrl+D twice", "5\x04\x04", "Tamu\r", "3\r", "3\r\n", threeHours()},
       {"Enter alone at the computer number, then 5", "\r5\r", "Tamu\r", "3\r", "3\r\n",
@@ -869,6 +876,26 @@ TEST_F(terminal_lines, a_first_line_longer_than_a_read_leaves_the_name_its_own_l
   ASSERT_TRUE(answered(session, "5" + std::string(600, ' '), "Tamu", "3"));
   ASSERT_TRUE(shows(session, billShown(threeHours())));
   EXPECT_TRUE(keyEndsTheWait(session, "x"));
+}
+
+// A line of the most a terminal in line mode hands over, 4,095 characters
+// and a line end of the terminal's own (stty eol, stty eol2): it ends
+// there, like any typed line, and the name is the next line.
+TEST_F(terminal_lines, the_longest_line_ended_by_eol_or_eol2_ends_there) {
+  for (const int end : {VEOL, VEOL2}) {
+    SCOPED_TRACE(end == VEOL ? "eol" : "eol2");
+    PtySession session;
+    ASSERT_TRUE(session.started());
+    termios withSecondEnd = session.modeBefore();
+    withSecondEnd.c_cc[end] = ';';
+    session.setMode(withSecondEnd);
+    ASSERT_TRUE(answers(session, "computer_prompt", "5 3" + std::string(4092, ' ') + ";"));
+    ASSERT_TRUE(answers(session, "user_prompt", "Tamu\r"));
+    ASSERT_TRUE(shows(session, runText("hours_prompt") + kClear + billShown(threeHours())));
+    ASSERT_TRUE(waitsForAKey(session));
+    session.type("x");
+    EXPECT_TRUE(endsNormally(session, withSecondEnd));
+  }
 }
 
 TEST_F(terminal_lines, in_character_mode_a_line_typed_in_pieces_is_one_answer) {
