@@ -33,14 +33,14 @@ int millisecondsUntil(std::int64_t deadline) {
   return static_cast<int>(std::max<std::int64_t>(deadline - monotonicMilliseconds(), 0));
 }
 
-// Whether `fd` became ready within the time. A hang-up or an error counts
-// as ready: the next read or write then reports it.
-bool waitUntilReady(int fd, Readiness wanted, int timeoutMilliseconds) {
+// What `fd` reported within the time, or 0 on a timeout: `wanted`, or a
+// hang-up or an error, which poll reports whatever was asked.
+short waitForEvents(int fd, short wanted, int timeoutMilliseconds) {
   const bool bounded = timeoutMilliseconds >= 0;
   const std::int64_t deadline = bounded ? monotonicMilliseconds() + timeoutMilliseconds : 0;
   int timeLeft = timeoutMilliseconds;
   for (;;) {
-    pollfd ready{fd, static_cast<short>(wanted), 0};
+    pollfd ready{fd, wanted, 0};
     const int polled = systemCalls().poll(&ready, 1, timeLeft);
     if (polled < 0 && errno == EINTR) {
       if (bounded) {
@@ -48,8 +48,15 @@ bool waitUntilReady(int fd, Readiness wanted, int timeoutMilliseconds) {
       }
       continue;
     }
-    return polled > 0 && (ready.revents & POLLNVAL) == 0;
+    return polled > 0 ? ready.revents : 0;
   }
+}
+
+// Whether `fd` became ready within the time. A hang-up or an error counts
+// as ready: the next read or write then reports it.
+bool waitUntilReady(int fd, Readiness wanted, int timeoutMilliseconds) {
+  const short got = waitForEvents(fd, static_cast<short>(wanted), timeoutMilliseconds);
+  return got != 0 && (got & POLLNVAL) == 0;
 }
 
 // Whether input came on `fd` before `deadline`. The clock is looked at
@@ -91,6 +98,10 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t capacity) {
 
 bool waitForInput(int fd, int timeoutMilliseconds) {
   return waitUntilReady(fd, Readiness::input, timeoutMilliseconds);
+}
+
+bool waitForHangUp(int fd, int timeoutMilliseconds) {
+  return waitForEvents(fd, 0, timeoutMilliseconds) != 0;
 }
 
 bool discardInputFor(int fd, std::chrono::milliseconds time) {

@@ -200,7 +200,7 @@ RawMode::RawMode(int fd) : handled_(handledSignals()) {
     gRawMode = rawModeOf(gSavedMode);
     installHandlers();
     installed_ = true;
-    active_ = applyRawModeInForeground();
+    refused_ = !applyRawModeInForeground();
   }
   static_cast<void>(::sigprocmask(SIG_SETMASK, &maskBefore_, nullptr));
 }
@@ -212,6 +212,22 @@ RawMode::~RawMode() {
     putBackHandlers();
   }
   static_cast<void>(::sigprocmask(SIG_SETMASK, &maskBefore_, nullptr));
+}
+
+RawMode::Hold RawMode::hold() {
+  if (!installed_ || refused_) {
+    return Hold::refused;
+  }
+  sigset_t mask;
+  static_cast<void>(::sigprocmask(SIG_BLOCK, &handled_, &mask));  // gMadeRaw is the handlers' too
+  Hold hold = Hold::background;
+  if (isForeground()) {
+    refused_ = (gMadeRaw == 0 || lookedFromBackground_) && !applyRawModeInForeground();
+    hold = refused_ ? Hold::refused : Hold::raw;
+  }
+  lookedFromBackground_ = hold == Hold::background;
+  static_cast<void>(::sigprocmask(SIG_SETMASK, &mask, nullptr));
+  return hold;
 }
 
 void RawMode::blockHandled() {

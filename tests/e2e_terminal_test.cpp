@@ -530,12 +530,28 @@ TEST_F(terminal, three_stops_in_one_wait_each_give_the_terminal_back) {
   EXPECT_TRUE(keyEndsTheWait(session, "q"));
 }
 
-// A shell reads the line typed at its prompt: gone from the terminal.
-void shellReadsWhatWasTyped(const PtySession& session) {
+// A line typed at the shell's prompt while the wait is in the background:
+// the program reads none of it and is not stopped for it; then the shell
+// reads it, and it is gone from the terminal.
+testing::AssertionResult lineGoesToTheShell(PtySession& session) {
+  const std::string line = "ls\r";
+  session.type(line);
+  // Long enough for the wait to have looked at the terminal several times.
+  if (session.waitForStop(300ms).has_value()) {
+    return testing::AssertionFailure() << "a line typed at the shell stopped it";
+  }
   const int terminal = ::open(session.terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(terminal, 0);
+  if (terminal < 0) {
+    return testing::AssertionFailure() << "the terminal could not be opened";
+  }
+  int waiting = -1;
+  ::ioctl(terminal, FIONREAD, &waiting);
   ::tcflush(terminal, TCIFLUSH);
   ::close(terminal);
+  if (waiting != static_cast<int>(line.size())) {
+    return testing::AssertionFailure() << waiting << " bytes of the line were left for the shell";
+  }
+  return testing::AssertionSuccess();
 }
 
 // A stop that falls in the half second after the bill, as a job-control
@@ -549,7 +565,7 @@ TEST_F(terminal, a_stop_in_the_half_second_after_the_bill_drops_no_key_typed_aft
     // From the moment the test sees the bill and the raw mode.
     std::chrono::milliseconds stoppedAt;
     // A key typed while stopped, or in the background a line typed at the
-    // shell, which stops the job's read; 0: nothing.
+    // shell, which the job leaves to it; 0: nothing.
     std::chrono::milliseconds typedAt;
     bool background;  // `bg` first, then `fg` at continuedAt and a key
     std::chrono::milliseconds continuedAt;
@@ -580,11 +596,11 @@ TEST_F(terminal, a_stop_in_the_half_second_after_the_bill_drops_no_key_typed_aft
     }
     if (c.typedAt > 0ms) {
       std::this_thread::sleep_until(shown + c.typedAt);
-      session.type(c.background ? "ls\r" : "z");
-    }
-    if (c.background && c.typedAt > 0ms) {
-      ASSERT_TRUE(session.waitForStop().has_value()) << "a line typed at the shell did not stop it";
-      shellReadsWhatWasTyped(session);
+      if (c.background) {
+        ASSERT_TRUE(lineGoesToTheShell(session));
+      } else {
+        session.type("z");
+      }
     }
     std::this_thread::sleep_until(shown + c.continuedAt);
     session.continueInForeground();
@@ -667,8 +683,8 @@ TEST_F(terminal, an_ending_signal_in_the_background_puts_the_mode_back_without_a
 }
 
 // `biaya-warnet < answers &`: the wait begins in the background and waits,
-// leaving the terminal as the shell has it, until a line typed at the shell
-// stops it; after `fg`, a key ends it.
+// leaving the terminal and what is typed on it to the shell; after `fg`, a
+// key ends it.
 TEST_F(terminal, a_wait_begun_in_the_background_waits_until_brought_to_the_foreground) {
   const warnet_test::TempFile answersFile;
   ASSERT_TRUE(warnet_test::writeAll(answersFile.fd(), "5\nTamu\n3\n"));
@@ -682,9 +698,7 @@ TEST_F(terminal, a_wait_begun_in_the_background_waits_until_brought_to_the_foreg
   EXPECT_FALSE(session.waitForEnd(1500ms).has_value()) << "ended in the background";
   EXPECT_FALSE(session.waitForStop(0ms).has_value()) << "stopped without a key";
   EXPECT_TRUE(sameMode(session.currentMode(), session.modeBefore()));
-  session.type("ls\r");
-  ASSERT_TRUE(session.waitForStop().has_value()) << "a line typed at the shell did not stop it";
-  shellReadsWhatWasTyped(session);
+  ASSERT_TRUE(lineGoesToTheShell(session));
   session.continueInForeground();
   EXPECT_TRUE(keyEndsTheWait(session, "q"));
 }
