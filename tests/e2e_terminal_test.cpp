@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 
 #include "console.h"
 #include "support/bounded_poll.h"
+#include "support/program_under_test.h"
 #include "support/pty_session.h"
 #include "support/run_text.h"
 #include "support/temp_file.h"
@@ -24,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using warnet_test::Amounts;
+using warnet_test::BashSession;
 using warnet_test::onTerminal;
 using warnet_test::PtyEnding;
 using warnet_test::PtyOptions;
@@ -701,6 +705,94 @@ TEST_F(terminal, a_wait_begun_in_the_background_waits_until_brought_to_the_foreg
   ASSERT_TRUE(lineGoesToTheShell(session));
   session.continueInForeground();
   EXPECT_TRUE(keyEndsTheWait(session, "q"));
+}
+
+// The state /proc gives process `pid`: 'S' asleep, 'T' stopped; 0 unknown.
+char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t nameEnd = line.rfind(')');
+  return nameEnd != std::string::npos && nameEnd + 2 < line.size() ? line[nameEnd + 2] : '\0';
+}
+
+// The process id bash gives for its first job started with &: "[1] 1234".
+pid_t firstJobPid(const std::string& shown) {
+  const std::size_t at = shown.find("[1] ");
+  return at == std::string::npos ? -1 : static_cast<pid_t>(std::atol(shown.c_str() + at + 4));
+}
+
+// Lets the shell's `read < fifo` go on: opened once the shell has it open.
+testing::AssertionResult release(const std::string& fifo) {
+  int writer = -1;
+  if (!warnet_test::pollUntil(
+          [&] { return (writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+          10s, sleeping(5ms))) {
+    return testing::AssertionFailure() << "the shell never opened " << fifo;
+  }
+  const bool written = warnet_test::writeAll(writer, "\n");
+  ::close(writer);
+  return written ? testing::AssertionSuccess() : testing::AssertionFailure() << "not written";
+}
+
+// bash's `fg` of a job that is running, in the background since it was
+// started with & or continued with `bg`, gives it the terminal and sends it
+// no SIGCONT: the wait has to find by itself that it is in the foreground,
+// then take the terminal raw and its key. The `fg` comes on the line already
+// typed, once the test lets a `read` from a named pipe go on, so that no key
+// typed on the terminal wakes the wait in the background first.
+TEST_F(terminal, a_real_bash_fg_of_the_running_wait_gives_it_the_terminal) {
+  if (!BashSession::machineHasBash()) {
+    GTEST_SKIP() << "this machine has no /bin/bash";
+  }
+  const std::pair<const char*, bool> cases[] = {
+      {"started with &", true},
+      {"stopped in the wait, then bg", false},
+  };
+  for (const auto& [what, startedInBackground] : cases) {
+    SCOPED_TRACE(what);
+    const warnet_test::TempFile answersFile;
+    ASSERT_TRUE(warnet_test::writeAll(answersFile.fd(), "5\nTamu\n3\n"));
+    const std::string fifo =
+        warnet_test::temporaryFolder() + "/biaya-warnet-fg-" + std::to_string(::getpid());
+    ::unlink(fifo.c_str());  // left by a run that failed
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string program =
+        "'" + warnet_test::programPath() + "' < '" + answersFile.path() + "'";
+    const std::string thenFg = "read -r REPLY < '" + fifo + "'; fg";
+    BashSession bash;
+    ASSERT_TRUE(bash.started());
+    pid_t job = -1;
+    std::chrono::steady_clock::time_point billSeen;
+    if (startedInBackground) {
+      ASSERT_TRUE(bash.runAtPrompt(1, program + " & " + thenFg));
+      ASSERT_TRUE(bash.waitForOutput(kClear + billShown(threeHours())));
+      billSeen = std::chrono::steady_clock::now();
+      job = firstJobPid(bash.shown());
+    } else {
+      ASSERT_TRUE(bash.runAtPrompt(1, program));
+      ASSERT_TRUE(bash.waitForOutput(kClear + billShown(threeHours())));
+      billSeen = std::chrono::steady_clock::now();
+      ASSERT_TRUE(bash.waitForMode(isRaw)) << "the wait did not go raw";
+      job = bash.foregroundGroup();
+      ::kill(job, SIGTSTP);
+      ASSERT_TRUE(bash.waitForOutput("Stopped")) << "bash did not see it stop";
+      ASSERT_TRUE(bash.runAtPrompt(2, "bg; " + thenFg));
+    }
+    ASSERT_GT(job, 0);
+    // Asleep in the background, the wait continued there.
+    ASSERT_TRUE(warnet_test::pollUntil([&] { return processState(job) == 'S'; }, 10s,
+                                       sleeping(5ms)));
+    EXPECT_FALSE(isRaw(bash.currentMode())) << "made raw from the background";
+    ASSERT_TRUE(release(fifo));
+    ::unlink(fifo.c_str());
+    ASSERT_TRUE(bash.waitForMode(isRaw)) << "fg did not give the wait the terminal";
+    // Past the half second after the bill in which keys are dropped.
+    std::this_thread::sleep_until(billSeen + kPastTheGuard);
+    bash.type("k");
+    ASSERT_TRUE(bash.runAtPrompt(startedInBackground ? 2 : 3, "echo \"status $?\""));
+    EXPECT_TRUE(bash.waitForOutput("status 0")) << testing::PrintToString(bash.shown());
+  }
 }
 
 TEST_F(terminal, started_in_the_background_it_stops_and_works_normally_after_fg) {
