@@ -253,6 +253,50 @@ TEST_F(terminal, keys_typed_ahead_of_the_wait_do_not_end_it) {
   }
 }
 
+// Keys typed just after the hours, whenever the terminal takes them in:
+// with the hours' Enter, as the screen is cleared (the program is stopped
+// there while they are typed), or once the bill is shown. The wait's mode,
+// without echo, begins before the clear, so from the clear on the screen
+// shows the bill and nothing else; whether they end the wait is the half second's
+// business (above).
+TEST_F(terminal, keys_typed_around_the_clear_never_show_on_the_bill) {
+  enum class Moment : std::uint8_t { withTheHours, atTheClear, atTheBill };
+  const std::pair<const char*, Moment> cases[] = {
+      {"with the hours' Enter", Moment::withTheHours},
+      {"as the screen is cleared", Moment::atTheClear},
+      {"once the bill is shown", Moment::atTheBill},
+  };
+  const std::string keys = "qz\r";
+  for (const auto& [what, moment] : cases) {
+    SCOPED_TRACE(what);
+    PtySession session;
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(answers(session, "computer_prompt", "5\rTamu\r"));
+    ASSERT_TRUE(answers(session, "hours_prompt", moment == Moment::withTheHours ? "3\r" + keys : "3\r"));
+    if (moment == Moment::atTheClear) {
+      ASSERT_TRUE(shows(session, kClear));
+      ::kill(session.programPid(), SIGSTOP);
+      ASSERT_TRUE(session.waitForStop().has_value());
+      session.type(keys);
+      ::kill(session.programPid(), SIGCONT);
+    }
+    ASSERT_TRUE(shows(session, billShown(threeHours())));
+    if (moment == Moment::atTheBill) {
+      session.type(keys);
+    }
+    if (!session.waitForEnd(kPastTheGuard).has_value()) {
+      session.type("k");
+    }
+    const std::optional<PtyEnding> ending = session.waitForEnd();
+    ASSERT_TRUE(ending.has_value()) << "the program did not end";
+    EXPECT_TRUE(warnet_test::endedNormally(*ending));
+    session.collectShown(100ms);  // an echo would be on its way by now
+    const std::size_t clear = session.shown().find(kClear);
+    ASSERT_NE(clear, std::string::npos);
+    EXPECT_EQ(session.shown().substr(clear), kClear + billShown(threeHours()));
+  }
+}
+
 // A second Enter tapped just after the hours', as a quick operator does,
 // comes once the bill is shown and the wait has begun: it falls in the
 // half second in which keys are dropped, and the bill stays.
