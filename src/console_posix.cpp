@@ -94,10 +94,15 @@ int readKey(int fd) {
 // The key wait, from the moment the screen is cleared: the terminal the key
 // is read on, already raw, so that nothing typed from then on is echoed
 // onto the bill.
-struct KeyWait {
-  KeyWait() : terminal(kKeyStreams), raw(terminal.fd()) {}
-  Terminal terminal;
-  RawMode raw;
+class KeyWait {
+ public:
+  KeyWait() : terminal_(kKeyStreams), raw_(terminal_.fd()) {}
+  int fd() const { return terminal_.fd(); }
+  RawMode& raw() { return raw_; }
+
+ private:
+  Terminal terminal_;
+  RawMode raw_;
 };
 
 std::optional<KeyWait>& keyWait() {
@@ -162,7 +167,7 @@ void clearScreen() {
 // signal that ends the program first puts it back (raw_mode_posix.h).
 int waitForKey() {
   KeyWait& wait = keyWaitBegun();
-  const int key = wait.terminal.fd() >= 0 ? awaitKey(wait.raw, wait.terminal.fd()) : -1;
+  const int key = wait.fd() >= 0 ? awaitKey(wait.raw(), wait.fd()) : -1;
   keyWait().reset();
   return key;
 }

@@ -234,6 +234,10 @@ void RawMode::blockHandled() {
   static_cast<void>(::sigprocmask(SIG_BLOCK, &handled_, &maskBefore_));
 }
 
+// A signal the program was started with ignored stays ignored (nohup);
+// SIGPIPE and SIGXFSZ, which the program itself ignores for its writes, end
+// the wait like the others unless they were ignored at its start. The
+// actions found are put back by putBackHandlers().
 void RawMode::installHandlers() {
   forEachHandledSignal([this](int signal) {
     ::sigaction(signal, nullptr, &before_[signal]);

@@ -272,7 +272,8 @@ TEST_F(terminal, keys_typed_around_the_clear_never_show_on_the_bill) {
     PtySession session;
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(answers(session, "computer_prompt", "5\rTamu\r"));
-    ASSERT_TRUE(answers(session, "hours_prompt", moment == Moment::withTheHours ? "3\r" + keys : "3\r"));
+    ASSERT_TRUE(
+        answers(session, "hours_prompt", moment == Moment::withTheHours ? "3\r" + keys : "3\r"));
     if (moment == Moment::atTheClear) {
       ASSERT_TRUE(shows(session, kClear));
       ::kill(session.programPid(), SIGSTOP);
@@ -825,12 +826,15 @@ TEST_F(terminal, a_real_bash_fg_of_the_running_wait_gives_it_the_terminal) {
     }
     ASSERT_GT(job, 0);
     // Asleep in the background, the wait continued there.
-    ASSERT_TRUE(warnet_test::pollUntil([&] { return processState(job) == 'S'; }, 10s,
-                                       sleeping(5ms)));
+    ASSERT_TRUE(
+        warnet_test::pollUntil([&] { return processState(job) == 'S'; }, 10s, sleeping(5ms)));
     EXPECT_FALSE(isRaw(bash.currentMode())) << "made raw from the background";
     ASSERT_TRUE(release(fifo));
+    const auto released = std::chrono::steady_clock::now();
     ::unlink(fifo.c_str());
     ASSERT_TRUE(bash.waitForMode(isRaw)) << "fg did not give the wait the terminal";
+    // It looks twenty times a second; the bound leaves room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - released, 500ms) << "taken late";
     // Past the half second after the bill in which keys are dropped.
     std::this_thread::sleep_until(billSeen + kPastTheGuard);
     bash.type("k");
@@ -901,8 +905,9 @@ TEST_F(terminal, a_dumb_terminal_is_sent_no_escape_sequence) {
   EXPECT_EQ(session.shown().find('\x1b'), std::string::npos);
 }
 
-// `biaya-warnet <&-`: /dev/tty, opened for the screen and then for the key,
-// is descriptor 0 each time, and is the terminal for both.
+// `biaya-warnet <&-`: /dev/tty, opened for the key as the screen is about
+// to be cleared, is descriptor 0, and opened again for the screen is the
+// terminal for both.
 TEST_F(terminal, waits_for_its_key_when_started_with_standard_input_closed) {
   const warnet_test::TempFile bill;
   const std::pair<const char*, bool> cases[] = {
@@ -926,7 +931,7 @@ TEST_F(terminal, waits_for_its_key_when_started_with_standard_input_closed) {
     ASSERT_TRUE(shows(session, onTheTerminal));
     ASSERT_TRUE(goesRaw(session));
     EXPECT_EQ(session.shown(), onTheTerminal);
-    // The screen's /dev/tty, opened as descriptor 0, was closed again.
+    // The screen's /dev/tty was closed again; the key's is descriptor 0.
     EXPECT_EQ(warnet_test::openTtyDescriptors(session.programPid()), 1);
     EXPECT_TRUE(keyEndsTheWait(session, "k"));
     if (redirected) {

@@ -351,8 +351,8 @@ testing::AssertionResult BashSession::started() {
   if (bashPid_ > 0 && waitForOutput(kBashPrompt)) {
     return testing::AssertionSuccess();
   }
-  return testing::AssertionFailure() << "bash did not show its prompt: "
-                                     << testing::PrintToString(shown());
+  return testing::AssertionFailure()
+         << "bash did not show its prompt: " << testing::PrintToString(shown());
 }
 
 testing::AssertionResult BashSession::runAtPrompt(int count, const std::string& line) {
@@ -365,8 +365,8 @@ testing::AssertionResult BashSession::runAtPrompt(int count, const std::string& 
     return seen;
   };
   if (!pollUntil([&] { return prompts() >= count; }, 10s, [&] { readShown(10ms); })) {
-    return testing::AssertionFailure() << "bash did not show prompt " << count << ": "
-                                       << testing::PrintToString(shown());
+    return testing::AssertionFailure()
+           << "bash did not show prompt " << count << ": " << testing::PrintToString(shown());
   }
   type(line + "\r");
   return testing::AssertionSuccess();
