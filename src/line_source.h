@@ -96,13 +96,14 @@ class LineSource {
   char bytes_[kBulkReadSize];
   std::size_t start_ = 0;
   std::size_t end_ = 0;
-  // The last read ended a line at end_, line feed or not.
+  // The last read ended a line at end_ without a line feed.
   bool endsLine_ = false;
   // Whose line the next byte in hand belongs to; none at a line's start.
   Reader lineOf_ = Reader::none;
 
   // The rest of the number's line passed over for the name, with room for
-  // the line feed that stands for what the bound dropped; keptRest_ is
+  // the line feed that stands for what the bound dropped, or for a line end
+  // that was no line feed; keptRest_ is
   // what the number reader has not taken of it. Left unset until used, so
   // that its pages cost nothing on a run that never needs them.
   char kept_[kKeptRestLimit + 1];

@@ -16,7 +16,8 @@ namespace warnet::console {
 // whose mode it holds.
 class RawMode {
  public:
-  // Puts the terminal `fd` into raw mode, saving the mode it is in now.
+  // Puts the terminal `fd` into raw mode if the program is its foreground
+  // job, saving the mode it is in now.
   explicit RawMode(int fd);
   RawMode(const RawMode&) = delete;
   RawMode& operator=(const RawMode&) = delete;
