@@ -45,9 +45,6 @@ std::string_view LineSource::nameText(bool freshLine) {
 // of a byte order mark, so that a mark is passed over however the reads cut
 // it.
 bool LineSource::fill() {
-  if (endsLine_) {
-    endLine();
-  }
   start_ = end_ = 0;
   std::ptrdiff_t got = 0;
   do {
