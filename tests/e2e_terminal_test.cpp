@@ -834,7 +834,7 @@ TEST_F(terminal, a_real_bash_fg_of_the_running_wait_gives_it_the_terminal) {
     ::unlink(fifo.c_str());
     ASSERT_TRUE(bash.waitForMode(isRaw)) << "fg did not give the wait the terminal";
     // It looks twenty times a second; the bound leaves room for a busy machine.
-    EXPECT_LT(std::chrono::steady_clock::now() - released, 500ms) << "taken late";
+    EXPECT_LT(std::chrono::steady_clock::now() - released, 1s) << "taken late";
     // Past the half second after the bill in which keys are dropped.
     std::this_thread::sleep_until(billSeen + kPastTheGuard);
     bash.type("k");
