@@ -222,10 +222,11 @@ RawMode::Hold RawMode::hold() {
   static_cast<void>(::sigprocmask(SIG_BLOCK, &handled_, &mask));  // gMadeRaw is the handlers' too
   Hold hold = Hold::background;
   if (isForeground()) {
-    refused_ = (gMadeRaw == 0 || lookedFromBackground_) && !applyRawModeInForeground();
+    // Not raw by the program's hand: a stop gave the mode back, or it was
+    // continued in the background.
+    refused_ = gMadeRaw == 0 && !applyRawModeInForeground();
     hold = refused_ ? Hold::refused : Hold::raw;
   }
-  lookedFromBackground_ = hold == Hold::background;
   static_cast<void>(::sigprocmask(SIG_SETMASK, &mask, nullptr));
   return hold;
 }

@@ -30,9 +30,9 @@ class RawMode {
     refused,     // no terminal, or one that would not take the raw mode
   };
   // Looks again whether the program is the terminal's foreground job, and
-  // if it has become it since the last look, takes the terminal into raw
-  // mode again: a shell's `fg` of a job that is running sends no SIGCONT,
-  // and the terminal then has the shell's mode.
+  // if it has become it since it gave the mode back, takes the terminal
+  // into raw mode again: a shell's `fg` of a job that is running sends no
+  // SIGCONT, and the terminal then has the shell's mode.
   Hold hold();
 
  private:
@@ -42,7 +42,6 @@ class RawMode {
 
   bool installed_ = false;
   bool refused_ = false;
-  bool lookedFromBackground_ = false;
   sigset_t handled_{};
   sigset_t maskBefore_{};
   std::array<struct sigaction, NSIG> before_{};
