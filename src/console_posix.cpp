@@ -1,38 +1,17 @@
-// The console on POSIX: the controlling terminal, /dev/tty, rather than
-// standard input or output, so the screen is cleared and the key is read on
-// the operator's terminal even when the answers come from a file or the bill
-// goes to one. A program started in a session of its own (by a launcher or
-// a supervisor) may have no controlling terminal yet its streams on one:
-// then the key is read on standard input and the screen cleared on standard
-// output, or standard error, whichever is a terminal. Without any terminal
-// both operations do nothing.
-//
-// Escape sequences written to the terminal, all in one write:
-//   ESC [ H    cursor to the top-left cell
-//   ESC [ 2 J  blank every cell of the screen
-//   ESC [ 3 J  blank the scrollback as well
-// With TERM=dumb nothing is written: such a terminal would print them.
-//
-// The key wait holds the terminal in raw mode (raw_mode_posix.h: no line
-// editing, no echo, Ctrl+C, Ctrl+Z, Ctrl+\ and Ctrl+S plain keys) and gives
-// the saved mode back afterwards, on every catchable ending signal and
-// across job control. Only a key pressed once the bill has been shown for
-// kBillGuardMilliseconds ends it: whatever is waiting as the wait begins
-// (keys typed ahead, the rest of a paste) and whatever comes in the first
-// half second (a second Enter tapped after the hours) is read and dropped,
-// so the bill cannot vanish before it is read. The half second starts once
-// the bill has been written to the terminal and runs on the clock, a stop
-// in it or not: keys typed while stopped count if the program is continued
-// after it. A hang-up ends the wait at once, half second or not, as does a
-// signal.
+// The console on POSIX: the screen cleared and the key read on the
+// operator's terminal, /dev/tty, or else on a standard stream that is one,
+// so that both work even when the answers come from a file or the bill goes
+// to one. Without any terminal both do nothing.
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -45,9 +24,14 @@ namespace warnet::console {
 
 namespace {
 
+// All in one write: the cursor to the top-left cell (ESC [ H), every cell
+// of the screen blanked (ESC [ 2 J), and the scrollback too (ESC [ 3 J).
 constexpr std::string_view kClearSequence = "\x1b[H\x1b[2J\x1b[3J";
 
-constexpr std::chrono::milliseconds kBillGuard{kBillGuardMilliseconds};
+// How far apart the wait looks whether it has become the terminal's
+// foreground job, or left it: a shell's `fg` of a running job sends no
+// signal, so only looking tells.
+constexpr int kForegroundLookMilliseconds = 50;
 
 // How long the rest of a key's bytes may lag behind its first.
 constexpr int kKeyFollowUpMilliseconds = 100;
@@ -107,27 +91,85 @@ int readKey(int fd) {
   return key[0];
 }
 
+// The key wait, from the moment the screen is cleared: the terminal the key
+// is read on, already raw, so that nothing typed from then on is echoed
+// onto the bill.
+class KeyWait {
+ public:
+  KeyWait() : terminal_(kKeyStreams), raw_(terminal_.fd()) {}
+  int fd() const { return terminal_.fd(); }
+  RawMode& raw() { return raw_; }
+
+ private:
+  Terminal terminal_;
+  RawMode raw_;
+};
+
+std::optional<KeyWait>& keyWait() {
+  static std::optional<KeyWait> wait;
+  return wait;
+}
+
+KeyWait& keyWaitBegun() {
+  if (!keyWait()) {
+    keyWait().emplace();
+  }
+  return *keyWait();
+}
+
+// Only a key pressed once the bill has been shown for kBillGuardMilliseconds
+// counts: whatever is waiting as the wait begins (keys typed ahead, the rest
+// of a paste) and whatever comes in that time (a second Enter tapped after
+// the hours) is read and dropped. The time runs on the clock, stopped or
+// in the background or not. In the background nothing is read: the
+// terminal is its shell's, and what is typed there goes to the shell.
+int awaitKey(RawMode& raw, int fd) {
+  const std::int64_t guardEnds = posix::monotonicMilliseconds() + kBillGuardMilliseconds;
+  for (;;) {
+    const RawMode::Hold hold = raw.hold();
+    if (hold == RawMode::Hold::refused) {
+      return -1;
+    }
+    if (hold == RawMode::Hold::background) {
+      if (posix::waitForHangUp(fd, kForegroundLookMilliseconds)) {
+        return -1;  // nothing left to wait for
+      }
+      continue;
+    }
+    const std::int64_t guardLeft = guardEnds - posix::monotonicMilliseconds();
+    if (guardLeft > 0) {
+      const auto dropFor = std::min<std::int64_t>(guardLeft, kForegroundLookMilliseconds);
+      if (!posix::discardInputFor(fd, std::chrono::milliseconds(dropFor))) {
+        return -1;  // a hang-up
+      }
+      continue;
+    }
+    if (posix::waitForInput(fd, kForegroundLookMilliseconds)) {
+      return readKey(fd);
+    }
+  }
+}
+
 }  // namespace
 
+// The key wait begins here, before the screen is cleared: a key whose echo
+// fell between the clear and the bill would stand on the bill's lines.
 void clearScreen() {
+  keyWaitBegun();
   const Terminal terminal(kScreenStreams);
+  // With TERM=dumb nothing is written: such a terminal would print it.
   if (terminal.fd() >= 0 && !isDumbTerminal()) {
     posix::writeAll(terminal.fd(), kClearSequence);
   }
 }
 
+// The terminal's mode is given back as the wait ends, however it ends: a
+// signal that ends the program first puts it back (raw_mode_posix.h).
 int waitForKey() {
-  const Terminal terminal(kKeyStreams);
-  if (terminal.fd() < 0) {
-    return -1;
-  }
-  const RawMode raw(terminal.fd());
-  // The one place keys are discarded: those typed ahead and those of the
-  // first half second.
-  if (!raw.active() || !posix::discardInputFor(terminal.fd(), kBillGuard)) {
-    return -1;
-  }
-  return readKey(terminal.fd());
+  KeyWait& wait = keyWaitBegun();
+  const int key = wait.fd() >= 0 ? awaitKey(wait.raw(), wait.fd()) : -1;
+  keyWait().reset();
+  return key;
 }
 
 }  // namespace warnet::console

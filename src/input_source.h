@@ -34,9 +34,9 @@ class InputSource {
 
   // Whether a read that gives fewer bytes than it asked for ends a line
   // where it stops, line feed or not. So does a terminal in line mode,
-  // which hands over at most one typed line a read and ends one early only
-  // where the typist did (Ctrl+D after text); a pipe or a file ends reads
-  // wherever its writer's pieces happen to end.
+  // which hands over at most one typed line a read, however the typist
+  // ended it (Enter, Ctrl+D after text, its eol or eol2 character); a pipe
+  // or a file ends reads wherever its writer's pieces happen to end.
   virtual bool shortReadsEndLines() const { return false; }
 
   // Whether the input is a character device (a terminal, a console, or a

@@ -41,14 +41,10 @@ std::string_view LineSource::nameText(bool freshLine) {
   return text;
 }
 
-// Only a typed input's short reads can end a line, so only its reads are
-// asked about that. The input's first bytes are read on while they could
-// still be the start of a byte order mark, so that a mark is passed over
-// however the reads cut it.
+// The input's first bytes are read on while they could still be the start
+// of a byte order mark, so that a mark is passed over however the reads cut
+// it.
 bool LineSource::fill() {
-  if (endsLine_) {
-    lineOf_ = Reader::none;
-  }
   start_ = end_ = 0;
   std::ptrdiff_t got = 0;
   do {
@@ -60,7 +56,7 @@ bool LineSource::fill() {
   endsLine_ = end_ < readSize_ && readSize_ == kTypedReadSize &&
               std::memchr(bytes_, '\n', end_) == nullptr && raw_.shortReadsEndLines();
   if (end_ == 0) {
-    lineOf_ = Reader::none;
+    endLine();  // the end of the input ends the line too
     return false;
   }
   if (atInputStart_ && std::string_view(bytes_, end_).starts_with(kByteOrderMark)) {
@@ -102,7 +98,7 @@ std::string_view LineSource::lineInHand() const {
 void LineSource::take(std::size_t count) {
   start_ += count;
   if (count > 0 && bytes_[start_ - 1] == '\n') {
-    lineOf_ = Reader::none;
+    endLine();
   }
 }
 
@@ -114,9 +110,20 @@ bool LineSource::passOver(bool keepIt) {
   start_ += line.size();
   const bool ends = line.ends_with('\n') || endsLine_;
   if (ends) {
-    lineOf_ = Reader::none;
+    endLine();
   }
   return ends;
+}
+
+// While the number's line is the one at the next byte, whatever is kept is
+// of that line: the number reader reads on in it only once the kept rest is
+// used up. A kept rest ends in a line feed, its line's own or the one put in
+// here for an end without one, so that no later read can continue it.
+void LineSource::endLine() {
+  if (lineOf_ == Reader::number && !keptRest_.empty() && !keptRest_.ends_with('\n')) {
+    keep("\n");
+  }
+  lineOf_ = Reader::none;
 }
 
 // Only the number's line is kept, and the number reader takes none of it

@@ -1,19 +1,6 @@
-// The one owner of the input's lines. It reads the raw input in large
-// reads and hands each answer reader the text its answer comes from,
-// carriage returns already out, so that nothing a reader counts or cuts
-// ever holds one: the number reader what follows where it stopped, the
-// name reader a fresh line. The readers call fill() when nothing is in
-// hand, so a byte reaches a reader through fill() and one read, and
-// nothing else.
-//
-// A line is the reader's that was handed its first text. When the other
-// reader asks for a fresh line while that one is unfinished, its rest is
-// passed over a read at a time: the rest of the number's line is kept for
-// the number reader, up to kKeptRestLimit bytes (beyond them a line feed
-// stands for what is dropped), and the rest of the name's line is
-// dropped. A line ends at its line feed, at the end of the input, or
-// where a terminal in line mode ended a read without one (Ctrl+D after
-// text).
+// The one owner of the input's lines: it reads the raw input and hands each
+// answer reader the text its answer comes from, carriage returns already
+// out, so that neither reader sees what the other was handed.
 #pragma once
 
 #include <cstddef>
@@ -25,13 +12,15 @@
 namespace warnet {
 
 // How much one read of the raw input asks for. A character device in reads
-// that hold the longest line a terminal in line mode hands over (Linux's
-// 4,095 characters and the line end), so that a short read is the whole of
-// one; anything else in large blocks.
-inline constexpr std::size_t kTypedReadSize = 4096;
+// one byte longer than the longest line a terminal in line mode hands over
+// (Linux's 4,095 characters and the line end: Enter, Ctrl+D, or its eol or
+// eol2 character), so that every such line comes in a read shorter than
+// asked for; anything else in large blocks.
+inline constexpr std::size_t kTypedReadSize = 4097;
 inline constexpr std::size_t kBulkReadSize = std::size_t{64} * 1024;
 
-// The most of what follows the number on its line that is kept for it.
+// The most of what follows the number on its line that is kept for it;
+// beyond it a line feed stands for what is dropped.
 inline constexpr std::size_t kKeptRestLimit = std::size_t{64} * 1024;
 
 // What Windows Notepad writes at the start of a file it saves as UTF-8.
@@ -58,8 +47,11 @@ class LineSource {
   // when nothing is in hand: fill().
   std::string_view nameText(bool freshLine);
 
-  // Reads the input once, when nothing is in hand. False at its end, or
-  // when reading failed (readFailed()); either ends the line.
+  // Reads the input once, when nothing is in hand (at the input's start,
+  // again while what it holds could still be the start of a byte order
+  // mark). False at its end, or when reading failed (readFailed()); either
+  // ends the line. The readers call it only when nothing is in hand, so
+  // each byte reaches a reader through it.
   bool fill();
   bool readFailed() const { return failed_; }
 
@@ -82,8 +74,14 @@ class LineSource {
   std::string_view lineInHand() const;
   void take(std::size_t count);
   // Passes over what is in hand of the unfinished line, kept for the
-  // number reader when `keepIt`; true once the line's end is passed.
+  // number reader when `keepIt`; true once the line's end is passed. A line
+  // is the reader's that was handed its first text; the other reader,
+  // asking for a fresh line, passes over its rest: the number's is kept,
+  // the name's dropped.
   bool passOver(bool keepIt);
+  // The line at the next byte has ended: at its line feed, at the end of
+  // the input, or where a read that ends lines stopped.
+  void endLine();
   void keep(std::string_view bytes);
 
   InputSource& raw_;
@@ -104,7 +102,8 @@ class LineSource {
   Reader lineOf_ = Reader::none;
 
   // The rest of the number's line passed over for the name, with room for
-  // the line feed that stands for what the bound dropped; keptRest_ is
+  // the line feed that stands for what the bound dropped, or for a line end
+  // that was no line feed; keptRest_ is
   // what the number reader has not taken of it. Left unset until used, so
   // that its pages cost nothing on a run that never needs them.
   char kept_[kKeptRestLimit + 1];

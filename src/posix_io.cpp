@@ -15,7 +15,8 @@ namespace {
 
 bool isBusy(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
-enum class Readiness : short { input = POLLIN, output = POLLOUT };
+// Nothing but a hang-up or an error, which poll reports whatever is asked.
+enum class Readiness : short { hangUp = 0, input = POLLIN, output = POLLOUT };
 
 constexpr std::int64_t kMillisecondsPerSecond = 1000;
 constexpr std::int64_t kNanosecondsPerMillisecond = 1000000;
@@ -33,9 +34,9 @@ int millisecondsUntil(std::int64_t deadline) {
   return static_cast<int>(std::max<std::int64_t>(deadline - monotonicMilliseconds(), 0));
 }
 
-// Whether `fd` became ready within the time. A hang-up or an error counts
-// as ready: the next read or write then reports it.
-bool waitUntilReady(int fd, Readiness wanted, int timeoutMilliseconds) {
+// What `fd` reported within the time, or 0 on a timeout: `wanted`, or a
+// hang-up or an error.
+short waitForEvents(int fd, Readiness wanted, int timeoutMilliseconds) {
   const bool bounded = timeoutMilliseconds >= 0;
   const std::int64_t deadline = bounded ? monotonicMilliseconds() + timeoutMilliseconds : 0;
   int timeLeft = timeoutMilliseconds;
@@ -48,8 +49,18 @@ bool waitUntilReady(int fd, Readiness wanted, int timeoutMilliseconds) {
       }
       continue;
     }
-    return polled > 0 && (ready.revents & POLLNVAL) == 0;
+    if (polled <= 0) {
+      return 0;
+    }
+    return ready.revents;
   }
+}
+
+// Whether `fd` became ready within the time. A hang-up or an error counts
+// as ready: the next read or write then reports it.
+bool waitUntilReady(int fd, Readiness wanted, int timeoutMilliseconds) {
+  const short got = waitForEvents(fd, wanted, timeoutMilliseconds);
+  return got != 0 && (got & POLLNVAL) == 0;
 }
 
 // Whether input came on `fd` before `deadline`. The clock is looked at
@@ -93,10 +104,14 @@ bool waitForInput(int fd, int timeoutMilliseconds) {
   return waitUntilReady(fd, Readiness::input, timeoutMilliseconds);
 }
 
+bool waitForHangUp(int fd, int timeoutMilliseconds) {
+  return waitForEvents(fd, Readiness::hangUp, timeoutMilliseconds) != 0;
+}
+
 bool discardInputFor(int fd, std::chrono::milliseconds time) {
   const std::int64_t deadline = monotonicMilliseconds() + time.count();
   while (inputBefore(fd, deadline)) {
-    // One read, not made again after a signal: a stop in it (SIGTTIN in the
+    // One read, not made again after a signal: a stop in it (SIGTTIN, put in the
     // background) may last past the deadline, and the loop looks at it.
     std::array<char, kDiscardedAtATime> dropped{};
     const ssize_t got = systemCalls().read(fd, dropped.data(), dropped.size());

@@ -43,6 +43,11 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t capacity);
 // that is left is waited.
 bool waitForInput(int fd, int timeoutMilliseconds);
 
+// Waits at most `timeoutMilliseconds` for `fd` to hang up, reading nothing:
+// what comes in meanwhile is left to whoever reads it. True once it has
+// hung up or failed, or when it cannot be polled.
+bool waitForHangUp(int fd, int timeoutMilliseconds);
+
 // Reads and drops whatever comes in on `fd` for `time`, counted on the
 // clock, signals and stops or not; whatever comes once the time is over,
 // also while the program was stopped, is left to be read. False as soon as

@@ -200,7 +200,7 @@ RawMode::RawMode(int fd) : handled_(handledSignals()) {
     gRawMode = rawModeOf(gSavedMode);
     installHandlers();
     installed_ = true;
-    active_ = applyRawModeInForeground();
+    refused_ = !applyRawModeInForeground();
   }
   static_cast<void>(::sigprocmask(SIG_SETMASK, &maskBefore_, nullptr));
 }
@@ -214,10 +214,31 @@ RawMode::~RawMode() {
   static_cast<void>(::sigprocmask(SIG_SETMASK, &maskBefore_, nullptr));
 }
 
+RawMode::Hold RawMode::hold() {
+  if (!installed_ || refused_) {
+    return Hold::refused;
+  }
+  sigset_t mask;
+  static_cast<void>(::sigprocmask(SIG_BLOCK, &handled_, &mask));  // gMadeRaw is the handlers' too
+  Hold hold = Hold::background;
+  if (isForeground()) {
+    // Not raw by the program's hand: a stop gave the mode back, or it was
+    // continued in the background.
+    refused_ = gMadeRaw == 0 && !applyRawModeInForeground();
+    hold = refused_ ? Hold::refused : Hold::raw;
+  }
+  static_cast<void>(::sigprocmask(SIG_SETMASK, &mask, nullptr));
+  return hold;
+}
+
 void RawMode::blockHandled() {
   static_cast<void>(::sigprocmask(SIG_BLOCK, &handled_, &maskBefore_));
 }
 
+// A signal the program was started with ignored stays ignored (nohup);
+// SIGPIPE and SIGXFSZ, which the program itself ignores for its writes, end
+// the wait like the others unless they were ignored at its start. The
+// actions found are put back by putBackHandlers().
 void RawMode::installHandlers() {
   forEachHandledSignal([this](int signal) {
     ::sigaction(signal, nullptr, &before_[signal]);

@@ -1,38 +1,14 @@
-// The terminal's raw mode for the key wait on POSIX, held so that the
-// terminal is never left raw behind the operator's back:
-//
-// - raw mode is applied only while the terminal's foreground process group
-//   is the program's own: from the background the terminal is left as its
-//   shell has it, and the wait's next read stops the program (SIGTTIN) until
-//   it is continued in the foreground, where it goes raw again;
-// - the saved mode is put back only if the program made the terminal raw
-//   and was not continued in the background since (the terminal's mode is
-//   then its new owner's), and with SIGTTOU blocked, so that putting it
-//   back never stops the program, not even from the background;
-// - every signal the program can catch whose default action ends the
-//   process (or dumps core) first gives the saved mode back, then ends the
-//   process by that same signal, so its parent still sees the true cause;
-// - a stop signal (SIGTSTP, SIGTTIN, SIGTTOU, sent from outside: Ctrl+Z is a
-//   plain key in raw mode) gives the saved mode back, then stops the process
-//   by its default action; on continuing (SIGCONT, also after an
-//   uncatchable SIGSTOP) in the foreground the raw mode is applied again and
-//   the wait goes on;
-// - a signal the program was started with ignored stays ignored; SIGPIPE
-//   and SIGXFSZ, which the program itself ignores for its writes, end the
-//   wait like the others unless they were ignored at its start;
-// - on a terminal that is not the controlling one (no job control there)
-//   the program is taken to be in the foreground.
-//
-// The handlers are in place only for the life of a RawMode, and the ones
-// before are put back afterwards, as is the signal mask. Going raw, as the
-// wait begins and again after a stop, takes effect at once and discards
-// nothing: which keys count is the key wait's to decide.
+// The terminal's raw mode for the key wait on POSIX, and the signal
+// handlers that give the saved mode back before a signal ends or stops the
+// program, so that the terminal is never left raw behind the operator's
+// back. The handlers are in place only for the life of a RawMode.
 #pragma once
 
 #include <signal.h>
 #include <termios.h>
 
 #include <array>
+#include <cstdint>
 
 namespace warnet::console {
 
@@ -40,16 +16,24 @@ namespace warnet::console {
 // whose mode it holds.
 class RawMode {
  public:
-  // Puts the terminal `fd` into raw mode, saving the mode it is in now.
+  // Puts the terminal `fd` into raw mode if the program is its foreground
+  // job, saving the mode it is in now.
   explicit RawMode(int fd);
   RawMode(const RawMode&) = delete;
   RawMode& operator=(const RawMode&) = delete;
   // Gives the saved mode back.
   ~RawMode();
 
-  // Whether the wait can go on: the terminal took the raw mode, or it is in
-  // the background, where it goes raw once continued in the foreground.
-  bool active() const { return active_; }
+  enum class Hold : std::uint8_t {
+    raw,         // the program is the terminal's foreground job, and it is raw
+    background,  // another process group owns the terminal: it is left alone
+    refused,     // no terminal, or one that would not take the raw mode
+  };
+  // Looks again whether the program is the terminal's foreground job, and
+  // if it has become it since it gave the mode back, takes the terminal
+  // into raw mode again: a shell's `fg` of a job that is running sends no
+  // SIGCONT, and the terminal then has the shell's mode.
+  Hold hold();
 
  private:
   void blockHandled();
@@ -57,7 +41,7 @@ class RawMode {
   void putBackHandlers();
 
   bool installed_ = false;
-  bool active_ = false;
+  bool refused_ = false;
   sigset_t handled_{};
   sigset_t maskBefore_{};
   std::array<struct sigaction, NSIG> before_{};

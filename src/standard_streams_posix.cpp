@@ -52,7 +52,7 @@ bool StandardInput::shortReadsEndLines() const { return isTerminalInLineMode(STD
 // gets smaller reads.
 bool StandardInput::isCharacterDevice() const { return warnet::isCharacterDevice(STDIN_FILENO); }
 
-// A character device that is no terminal (/dev/zero, a serial line) may
+// A character device that is no terminal (/dev/zero, /dev/urandom) may
 // never end its line, so it is left alone like a pipe.
 RestOfLastLine StandardInput::restOfLastLine() const {
   struct stat status {};

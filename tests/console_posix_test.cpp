@@ -319,8 +319,8 @@ TEST(raw_mode, on_what_is_no_terminal_is_inactive_and_leaves_every_signal_alone)
     SCOPED_TRACE(fd == devNull ? "/dev/null" : "a pipe");
     const SignalState before;
     {
-      const warnet::console::RawMode raw(fd);
-      EXPECT_FALSE(raw.active());
+      warnet::console::RawMode raw(fd);
+      EXPECT_EQ(raw.hold(), warnet::console::RawMode::Hold::refused);
       EXPECT_TRUE(SignalState().sameActions(before)) << "a signal action changed";
     }
     const SignalState after;

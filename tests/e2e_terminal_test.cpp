@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 
 #include "console.h"
 #include "support/bounded_poll.h"
+#include "support/program_under_test.h"
 #include "support/pty_session.h"
 #include "support/run_text.h"
 #include "support/temp_file.h"
@@ -23,6 +26,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using warnet_test::BashSession;
 using warnet_test::BillCase;
 using warnet_test::onTerminal;
 using warnet_test::PtyEnding;
@@ -241,6 +245,51 @@ TEST_F(terminal, keys_typed_ahead_of_the_wait_do_not_end_it) {
   }
 }
 
+// Keys typed just after the hours, whenever the terminal takes them in:
+// with the hours' Enter, as the screen is cleared (the program is stopped
+// there while they are typed), or once the bill is shown. The wait's mode,
+// without echo, begins before the clear, so from the clear on the screen
+// shows the bill and nothing else; whether they end the wait is the half second's
+// business (above).
+TEST_F(terminal, keys_typed_around_the_clear_never_show_on_the_bill) {
+  enum class Moment : std::uint8_t { withTheHours, atTheClear, atTheBill };
+  const std::pair<const char*, Moment> cases[] = {
+      {"with the hours' Enter", Moment::withTheHours},
+      {"as the screen is cleared", Moment::atTheClear},
+      {"once the bill is shown", Moment::atTheBill},
+  };
+  const std::string keys = "qz\r";
+  for (const auto& [what, moment] : cases) {
+    SCOPED_TRACE(what);
+    PtySession session;
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(answers(session, "computer_prompt", "5\rTamu\r"));
+    ASSERT_TRUE(
+        answers(session, "hours_prompt", moment == Moment::withTheHours ? "3\r" + keys : "3\r"));
+    if (moment == Moment::atTheClear) {
+      ASSERT_TRUE(shows(session, kClear));
+      ::kill(session.programPid(), SIGSTOP);
+      ASSERT_TRUE(session.waitForStop().has_value());
+      session.type(keys);
+      ::kill(session.programPid(), SIGCONT);
+    }
+    ASSERT_TRUE(shows(session, billShown(threeHours())));
+    if (moment == Moment::atTheBill) {
+      session.type(keys);
+    }
+    if (!session.waitForEnd(kPastTheGuard).has_value()) {
+      session.type("k");
+    }
+    const std::optional<PtyEnding> ending = session.waitForEnd();
+    ASSERT_TRUE(ending.has_value()) << "the program did not end";
+    EXPECT_TRUE(warnet_test::endedNormally(*ending));
+    session.collectShown(100ms);  // an echo would be on its way by now
+    const std::size_t clear = session.shown().find(kClear);
+    ASSERT_NE(clear, std::string::npos);
+    EXPECT_EQ(session.shown().substr(clear), kClear + billShown(threeHours()));
+  }
+}
+
 // A second Enter tapped just after the hours', as a quick operator does,
 // comes once the bill is shown and the wait has begun: it falls in the
 // half second in which keys are dropped, and the bill stays.
@@ -302,20 +351,27 @@ TEST_F(terminal, one_key_ends_the_wait_and_the_rest_is_left_for_the_shell) {
 }
 
 // Ctrl+D ends the input for the read it is typed at; after text it hands
-// that text over as it stands. Enter alone at a number's question is an
-// empty line, passed over: the question goes on waiting.
+// that text over as it stands, and ends its line for the name and for the
+// rest kept for the hours. Enter alone at a number's question is an empty
+// line, passed over: the question goes on waiting.
 TEST_F(terminal, enter_and_ctrl_d_typed_at_a_question_still_lead_to_the_bill_and_the_wait) {
   struct EndOfInputCase {
     const char* what;
     std::string atComputer;
     std::string atUser;
-    std::string atHours;  // empty: the hours read fails at once, unasked
+    std::string atHours;  // empty: the hours are not waited for
     std::string hoursEcho;
     const BillCase& bill;
   };
   const EndOfInputCase cases[] = {
       {"Ctrl+D alone at the computer number", "\x04", "Tamu\r", "", "", minimum()},
       {"Ctrl+D alone at the name", "5\r", "\x04", "3\r", "3\r\n", threeHours()},
+      // The hours come from the rest of that line, and only from it.
+      {"5 3, then Ctrl+D", "5 3\x04", "Tamu\r", "", "", threeHours()},
+      {"5, a blank, then Ctrl+D", "5 \x04", "Tamu\r", "3\r", "3\r\n", threeHours()},
+      // One read gives the mark, the next the end of the input.
+      {"a byte order mark, Ctrl+D, then Ctrl+D alone", "\xEF\xBB\xBF\x04\x04", "Tamu\r", "", "",
+       minimum()},
       // The 5 without a line end, then the end: the name still waits for its line.
       {"a number, then Ctrl+D twice", "5\x04\x04", "Tamu\r", "3\r", "3\r\n", threeHours()},
       {"Enter alone at the computer number, then 5", "\r5\r", "Tamu\r", "3\r", "3\r\n",
@@ -512,12 +568,28 @@ TEST_F(terminal, three_stops_in_one_wait_each_give_the_terminal_back) {
   EXPECT_TRUE(keyEndsTheWait(session, "q"));
 }
 
-// A shell reads the line typed at its prompt: gone from the terminal.
-void shellReadsWhatWasTyped(const PtySession& session) {
+// A line typed at the shell's prompt while the wait is in the background:
+// the program reads none of it and is not stopped for it; then the shell
+// reads it, and it is gone from the terminal.
+testing::AssertionResult lineGoesToTheShell(PtySession& session) {
+  const std::string line = "ls\r";
+  session.type(line);
+  // Long enough for the wait to have looked at the terminal several times.
+  if (session.waitForStop(300ms).has_value()) {
+    return testing::AssertionFailure() << "a line typed at the shell stopped it";
+  }
   const int terminal = ::open(session.terminalPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(terminal, 0);
+  if (terminal < 0) {
+    return testing::AssertionFailure() << "the terminal could not be opened";
+  }
+  int waiting = -1;
+  ::ioctl(terminal, FIONREAD, &waiting);
   ::tcflush(terminal, TCIFLUSH);
   ::close(terminal);
+  if (waiting != static_cast<int>(line.size())) {
+    return testing::AssertionFailure() << waiting << " bytes of the line were left for the shell";
+  }
+  return testing::AssertionSuccess();
 }
 
 // A stop that falls in the half second after the bill, as a job-control
@@ -531,7 +603,7 @@ TEST_F(terminal, a_stop_in_the_half_second_after_the_bill_drops_no_key_typed_aft
     // From the moment the test sees the bill and the raw mode.
     std::chrono::milliseconds stoppedAt;
     // A key typed while stopped, or in the background a line typed at the
-    // shell, which stops the job's read; 0: nothing.
+    // shell, which the job leaves to it; 0: nothing.
     std::chrono::milliseconds typedAt;
     bool background;  // `bg` first, then `fg` at continuedAt and a key
     std::chrono::milliseconds continuedAt;
@@ -562,11 +634,11 @@ TEST_F(terminal, a_stop_in_the_half_second_after_the_bill_drops_no_key_typed_aft
     }
     if (c.typedAt > 0ms) {
       std::this_thread::sleep_until(shown + c.typedAt);
-      session.type(c.background ? "ls\r" : "z");
-    }
-    if (c.background && c.typedAt > 0ms) {
-      ASSERT_TRUE(session.waitForStop().has_value()) << "a line typed at the shell did not stop it";
-      shellReadsWhatWasTyped(session);
+      if (c.background) {
+        ASSERT_TRUE(lineGoesToTheShell(session));
+      } else {
+        session.type("z");
+      }
     }
     std::this_thread::sleep_until(shown + c.continuedAt);
     session.continueInForeground();
@@ -649,8 +721,8 @@ TEST_F(terminal, an_ending_signal_in_the_background_puts_the_mode_back_without_a
 }
 
 // `biaya-warnet < answers &`: the wait begins in the background and waits,
-// leaving the terminal as the shell has it, until a line typed at the shell
-// stops it; after `fg`, a key ends it.
+// leaving the terminal and what is typed on it to the shell; after `fg`, a
+// key ends it.
 TEST_F(terminal, a_wait_begun_in_the_background_waits_until_brought_to_the_foreground) {
   const warnet_test::TempFile answersFile;
   ASSERT_TRUE(warnet_test::writeAll(answersFile.fd(), "5\nTamu\n3\n"));
@@ -664,11 +736,100 @@ TEST_F(terminal, a_wait_begun_in_the_background_waits_until_brought_to_the_foreg
   EXPECT_FALSE(session.waitForEnd(1500ms).has_value()) << "ended in the background";
   EXPECT_FALSE(session.waitForStop(0ms).has_value()) << "stopped without a key";
   EXPECT_TRUE(sameMode(session.currentMode(), session.modeBefore()));
-  session.type("ls\r");
-  ASSERT_TRUE(session.waitForStop().has_value()) << "a line typed at the shell did not stop it";
-  shellReadsWhatWasTyped(session);
+  ASSERT_TRUE(lineGoesToTheShell(session));
   session.continueInForeground();
   EXPECT_TRUE(keyEndsTheWait(session, "q"));
+}
+
+// The state /proc gives process `pid`: 'S' asleep, 'T' stopped; 0 unknown.
+char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t nameEnd = line.rfind(')');
+  return nameEnd != std::string::npos && nameEnd + 2 < line.size() ? line[nameEnd + 2] : '\0';
+}
+
+// The process id bash gives for its first job started with &: "[1] 1234".
+pid_t firstJobPid(const std::string& shown) {
+  const std::size_t at = shown.find("[1] ");
+  return at == std::string::npos ? -1 : static_cast<pid_t>(std::atol(shown.c_str() + at + 4));
+}
+
+// Lets the shell's `read < fifo` go on: opened once the shell has it open.
+testing::AssertionResult release(const std::string& fifo) {
+  int writer = -1;
+  if (!warnet_test::pollUntil(
+          [&] { return (writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+          10s, sleeping(5ms))) {
+    return testing::AssertionFailure() << "the shell never opened " << fifo;
+  }
+  const bool written = warnet_test::writeAll(writer, "\n");
+  ::close(writer);
+  return written ? testing::AssertionSuccess() : testing::AssertionFailure() << "not written";
+}
+
+// bash's `fg` of a job that is running, in the background since it was
+// started with & or continued with `bg`, gives it the terminal and sends it
+// no SIGCONT: the wait has to find by itself that it is in the foreground,
+// then take the terminal raw and its key. The `fg` comes on the line already
+// typed, once the test lets a `read` from a named pipe go on, so that no key
+// typed on the terminal wakes the wait in the background first.
+TEST_F(terminal, a_real_bash_fg_of_the_running_wait_gives_it_the_terminal) {
+  if (!BashSession::machineHasBash()) {
+    GTEST_SKIP() << "this machine has no /bin/bash";
+  }
+  const std::pair<const char*, bool> cases[] = {
+      {"started with &", true},
+      {"stopped in the wait, then bg", false},
+  };
+  for (const auto& [what, startedInBackground] : cases) {
+    SCOPED_TRACE(what);
+    const warnet_test::TempFile answersFile;
+    ASSERT_TRUE(warnet_test::writeAll(answersFile.fd(), "5\nTamu\n3\n"));
+    const std::string fifo =
+        warnet_test::temporaryFolder() + "/biaya-warnet-fg-" + std::to_string(::getpid());
+    ::unlink(fifo.c_str());  // left by a run that failed
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string program =
+        "'" + warnet_test::programPath() + "' < '" + answersFile.path() + "'";
+    const std::string thenFg = "read -r REPLY < '" + fifo + "'; fg";
+    BashSession bash;
+    ASSERT_TRUE(bash.started());
+    pid_t job = -1;
+    std::chrono::steady_clock::time_point billSeen;
+    if (startedInBackground) {
+      ASSERT_TRUE(bash.runAtPrompt(1, program + " & " + thenFg));
+      ASSERT_TRUE(bash.waitForOutput(kClear + billShown(threeHours())));
+      billSeen = std::chrono::steady_clock::now();
+      job = firstJobPid(bash.shown());
+    } else {
+      ASSERT_TRUE(bash.runAtPrompt(1, program));
+      ASSERT_TRUE(bash.waitForOutput(kClear + billShown(threeHours())));
+      billSeen = std::chrono::steady_clock::now();
+      ASSERT_TRUE(bash.waitForMode(isRaw)) << "the wait did not go raw";
+      job = bash.foregroundGroup();
+      ::kill(job, SIGTSTP);
+      ASSERT_TRUE(bash.waitForOutput("Stopped")) << "bash did not see it stop";
+      ASSERT_TRUE(bash.runAtPrompt(2, "bg; " + thenFg));
+    }
+    ASSERT_GT(job, 0);
+    // Asleep in the background, the wait continued there.
+    ASSERT_TRUE(
+        warnet_test::pollUntil([&] { return processState(job) == 'S'; }, 10s, sleeping(5ms)));
+    EXPECT_FALSE(isRaw(bash.currentMode())) << "made raw from the background";
+    ASSERT_TRUE(release(fifo));
+    const auto released = std::chrono::steady_clock::now();
+    ::unlink(fifo.c_str());
+    ASSERT_TRUE(bash.waitForMode(isRaw)) << "fg did not give the wait the terminal";
+    // It looks twenty times a second; the bound leaves room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - released, 1s) << "taken late";
+    // Past the half second after the bill in which keys are dropped.
+    std::this_thread::sleep_until(billSeen + kPastTheGuard);
+    bash.type("k");
+    ASSERT_TRUE(bash.runAtPrompt(startedInBackground ? 2 : 3, "echo \"status $?\""));
+    EXPECT_TRUE(bash.waitForOutput("status 0")) << testing::PrintToString(bash.shown());
+  }
 }
 
 TEST_F(terminal, started_in_the_background_it_stops_and_works_normally_after_fg) {
@@ -733,8 +894,9 @@ TEST_F(terminal, a_dumb_terminal_is_sent_no_escape_sequence) {
   EXPECT_EQ(session.shown().find('\x1b'), std::string::npos);
 }
 
-// `biaya-warnet <&-`: /dev/tty, opened for the screen and then for the key,
-// is descriptor 0 each time, and is the terminal for both.
+// `biaya-warnet <&-`: /dev/tty, opened for the key as the screen is about
+// to be cleared, is descriptor 0, and opened again for the screen is the
+// terminal for both.
 TEST_F(terminal, waits_for_its_key_when_started_with_standard_input_closed) {
   const warnet_test::TempFile bill;
   const std::pair<const char*, bool> cases[] = {
@@ -758,7 +920,7 @@ TEST_F(terminal, waits_for_its_key_when_started_with_standard_input_closed) {
     ASSERT_TRUE(shows(session, onTheTerminal));
     ASSERT_TRUE(goesRaw(session));
     EXPECT_EQ(session.shown(), onTheTerminal);
-    // The screen's /dev/tty, opened as descriptor 0, was closed again.
+    // The screen's /dev/tty was closed again; the key's is descriptor 0.
     EXPECT_EQ(warnet_test::openTtyDescriptors(session.programPid()), 1);
     EXPECT_TRUE(keyEndsTheWait(session, "k"));
     if (redirected) {
@@ -858,6 +1020,26 @@ TEST_F(terminal_lines, a_first_line_longer_than_a_read_leaves_the_name_its_own_l
   ASSERT_TRUE(answered(session, "5" + std::string(600, ' '), "Tamu", "3"));
   ASSERT_TRUE(shows(session, billShown(threeHours())));
   EXPECT_TRUE(keyEndsTheWait(session, "x"));
+}
+
+// A line of the most a terminal in line mode hands over, 4,095 characters
+// and a line end of the terminal's own (stty eol, stty eol2): it ends
+// there, like any typed line, and the name is the next line.
+TEST_F(terminal_lines, the_longest_line_ended_by_eol_or_eol2_ends_there) {
+  for (const int end : {VEOL, VEOL2}) {
+    SCOPED_TRACE(end == VEOL ? "eol" : "eol2");
+    PtySession session;
+    ASSERT_TRUE(session.started());
+    termios withSecondEnd = session.modeBefore();
+    withSecondEnd.c_cc[end] = ';';
+    session.setMode(withSecondEnd);
+    ASSERT_TRUE(answers(session, "computer_prompt", "5 3" + std::string(4092, ' ') + ";"));
+    ASSERT_TRUE(answers(session, "user_prompt", "Tamu\r"));
+    ASSERT_TRUE(shows(session, runText("hours_prompt") + kClear + billShown(threeHours())));
+    ASSERT_TRUE(waitsForAKey(session));
+    session.type("x");
+    EXPECT_TRUE(endsNormally(session, withSecondEnd));
+  }
 }
 
 TEST_F(terminal_lines, in_character_mode_a_line_typed_in_pieces_is_one_answer) {

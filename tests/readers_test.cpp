@@ -398,6 +398,42 @@ TEST(line_source, ends_a_line_at_a_short_read_of_a_terminal) {
   }
 }
 
+// The rest of the number's line, kept for the hours while the name is read,
+// ends where its line ended, however that was: the hours never read on
+// into a later line, whose 4 they would otherwise glue to the 3.
+TEST(line_source, ends_the_kept_rest_where_its_line_ended) {
+  // A line as long as a terminal in line mode hands over, ended by a
+  // second line end of the terminal's (stty eol), which is no line feed.
+  const std::string longestTyped = "5 3" + std::string(4092, ' ') + ";";
+  struct {
+    const char* what;
+    bool typed;
+    std::vector<std::string> reads;
+    bool named;
+  } cases[] = {
+      {"a line feed", false, {"5 3\n", "Tamu\n", "4\n"}, true},
+      {"Ctrl+D after text", true, {"5 3", "Tamu\n", "4\n"}, true},
+      {"Ctrl+D after a carriage return", true, {"5 3\r", "Tamu\n", "4\n"}, true},
+      {"the longest line, ended by eol", true, {longestTyped, "Tamu\n", "4\n"}, true},
+      // A named pipe read to its end, then opened by another writer.
+      {"the end of the input", false, {"5 3", "", "4\n"}, false},
+      {"the end of the input, Ctrl+D alone", true, {"5 3", "", "4\n"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedInput raw(c.reads);
+    if (c.typed) {
+      raw.typedInLineMode();
+    }
+    warnet::LineSource input(raw);
+    const Answers got = answer(input);
+    EXPECT_EQ(got.computer, 5);
+    EXPECT_EQ(got.named, c.named);
+    EXPECT_EQ(got.name, c.named ? "Tamu" : "(none)");
+    EXPECT_EQ(got.hours, 3);
+  }
+}
+
 TEST(line_source, keeps_count_of_what_it_read_ahead_and_passes_failures_on) {
   ScriptedInput raw{"5\nTamu\n", ScriptedInput::kFailure};
   warnet::LineSource lines(raw);

@@ -229,14 +229,15 @@ PtySession::~PtySession() {
     ::kill(supervisorPid_, SIGKILL);
     ::waitpid(supervisorPid_, nullptr, 0);
   }
-  ::close(master_);
   ::close(reports_);
   ::close(commands_);
 }
 
-void PtySession::type(std::string_view keys) { writeAll(master_, std::string(keys)); }
+PtyTerminal::~PtyTerminal() { ::close(master_); }
 
-void PtySession::readShown(std::chrono::milliseconds wait) {
+void PtyTerminal::type(std::string_view keys) { writeAll(master_, std::string(keys)); }
+
+void PtyTerminal::readShown(std::chrono::milliseconds wait) {
   pollfd ready{master_, POLLIN, 0};
   if (::poll(&ready, 1, static_cast<int>(wait.count())) <= 0) {
     return;
@@ -251,22 +252,22 @@ void PtySession::readShown(std::chrono::milliseconds wait) {
   }
 }
 
-bool PtySession::waitForOutput(std::string_view text, std::chrono::milliseconds limit) {
+bool PtyTerminal::waitForOutput(std::string_view text, std::chrono::milliseconds limit) {
   return pollUntil([&] { return shown_.find(text) != std::string::npos; }, limit,
                    [&] { readShown(10ms); });
 }
 
-pid_t PtySession::foregroundGroup() const { return ::tcgetpgrp(master_); }
+pid_t PtyTerminal::foregroundGroup() const { return ::tcgetpgrp(master_); }
 
-termios PtySession::currentMode() const {
+termios PtyTerminal::currentMode() const {
   termios mode{};
   ::tcgetattr(master_, &mode);  // a master reports its terminal's mode
   return mode;
 }
 
-void PtySession::setMode(const termios& mode) { ::tcsetattr(master_, TCSANOW, &mode); }
+void PtyTerminal::setMode(const termios& mode) { ::tcsetattr(master_, TCSANOW, &mode); }
 
-std::string PtySession::terminalPath() const {
+std::string PtyTerminal::terminalPath() const {
   const char* path = ::ptsname(master_);
   return path != nullptr ? path : "";
 }
@@ -318,6 +319,59 @@ void PtySession::continueInBackground() { writeAll(commands_, std::string(1, kBa
 void PtySession::continueInForeground() { writeAll(commands_, std::string(1, kForeground)); }
 
 void PtySession::takeTerminal() { writeAll(commands_, std::string(1, kTakeTerminal)); }
+
+BashSession::BashSession() {
+  ExecArguments exec({"/bin/bash", "--norc", "--noprofile", "-i"},
+                     {"TERM=xterm", "PS1=" + std::string(kBashPrompt), "HISTFILE=/dev/null"});
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 80;
+  bashPid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+  if (bashPid_ == 0) {
+    becomeProgram(ChildSetup{}, exec.argv(), exec.envp());
+  }
+  if (bashPid_ > 0) {
+    ::fcntl(master_, F_SETFL, O_NONBLOCK);
+  }
+}
+
+BashSession::~BashSession() {
+  if (bashPid_ > 0) {
+    const pid_t job = foregroundGroup();
+    if (job > 0 && job != bashPid_) {
+      ::kill(-job, SIGKILL);
+    }
+    ::kill(bashPid_, SIGKILL);
+    ::waitpid(bashPid_, nullptr, 0);
+  }
+}
+
+bool BashSession::machineHasBash() { return ::access("/bin/bash", X_OK) == 0; }
+
+testing::AssertionResult BashSession::started() {
+  if (bashPid_ > 0 && waitForOutput(kBashPrompt)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure()
+         << "bash did not show its prompt: " << testing::PrintToString(shown());
+}
+
+testing::AssertionResult BashSession::runAtPrompt(int count, const std::string& line) {
+  const auto prompts = [&] {
+    int seen = 0;
+    for (std::size_t at = shown().find(kBashPrompt); at != std::string::npos;
+         at = shown().find(kBashPrompt, at + 1)) {
+      ++seen;
+    }
+    return seen;
+  };
+  if (!pollUntil([&] { return prompts() >= count; }, 10s, [&] { readShown(10ms); })) {
+    return testing::AssertionFailure()
+           << "bash did not show prompt " << count << ": " << testing::PrintToString(shown());
+  }
+  type(line + "\r");
+  return testing::AssertionSuccess();
+}
 
 bool sameMode(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

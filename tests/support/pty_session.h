@@ -1,6 +1,8 @@
 // Runs the built program on a pseudo-terminal of 80x24, as the operator's
 // terminal would, and watches it from the other side: the bytes it shows,
 // the terminal's mode, how it ends and what input it leaves behind.
+// A BashSession runs an interactive bash there instead, for the program to
+// be started and handed the terminal by a real job-control shell.
 //
 // A small supervisor process owns the terminal, as a job-control shell does:
 // it starts the program as a process group of its own, the terminal's
@@ -58,7 +60,44 @@ struct PtyEnding : ProcessEnd {
   std::string leftover;
 };
 
-class PtySession {
+// The test's side of a pseudo-terminal: what is typed on it, what it
+// shows, its mode and its foreground process group.
+class PtyTerminal {
+ public:
+  PtyTerminal() = default;
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+  ~PtyTerminal();
+
+  void type(std::string_view keys);
+  // Waits until the terminal has shown `text`, at most `limit`.
+  bool waitForOutput(std::string_view text, std::chrono::milliseconds limit = 10s);
+  // Takes in whatever the terminal shows within `wait`.
+  void collectShown(std::chrono::milliseconds wait) { readShown(wait); }
+  // Everything shown so far, escape sequences included.
+  const std::string& shown() const { return shown_; }
+  // The terminal's foreground process group now.
+  pid_t foregroundGroup() const;
+  // The terminal's mode now, as the program has set it.
+  termios currentMode() const;
+  // Sets the terminal's mode from outside, as a shell does for a stopped job.
+  void setMode(const termios& mode);
+  // The program's side of the terminal, for a test to open.
+  std::string terminalPath() const;
+  // Waits until the terminal's mode satisfies `test`, at most `limit`.
+  template <typename Test>
+  bool waitForMode(Test test, std::chrono::milliseconds limit = 10s);
+
+ protected:
+  void readShown(std::chrono::milliseconds wait);
+
+  int master_ = -1;
+
+ private:
+  std::string shown_;
+};
+
+class PtySession : public PtyTerminal {
  public:
   explicit PtySession(const PtyOptions& options = {});
   PtySession(const PtySession&) = delete;
@@ -74,24 +113,6 @@ class PtySession {
   pid_t programPid() const { return programPid_; }
   const termios& modeBefore() const { return modeBefore_; }
 
-  void type(std::string_view keys);
-  // Waits until the program has shown `text`, at most `limit`.
-  bool waitForOutput(std::string_view text, std::chrono::milliseconds limit = 10s);
-  // Takes in whatever the terminal shows within `wait`.
-  void collectShown(std::chrono::milliseconds wait) { readShown(wait); }
-  // Everything the program has shown so far, escape sequences included.
-  const std::string& shown() const { return shown_; }
-  // The terminal's foreground process group now.
-  pid_t foregroundGroup() const;
-  // The terminal's mode now, as the program has set it.
-  termios currentMode() const;
-  // Sets the terminal's mode from outside, as a shell does for a stopped job.
-  void setMode(const termios& mode);
-  // The program's side of the terminal, for a test to open.
-  std::string terminalPath() const;
-  // Waits until the terminal's mode satisfies `test`, at most `limit`.
-  template <typename Test>
-  bool waitForMode(Test test, std::chrono::milliseconds limit = 10s);
   // Waits for the program to end, at most `limit`.
   std::optional<PtyEnding> waitForEnd(std::chrono::milliseconds limit = 10s);
   // Waits for the program to stop (job control), at most `limit`, and gives
@@ -110,22 +131,41 @@ class PtySession {
   struct Report;
 
  private:
-  void readShown(std::chrono::milliseconds wait);
   bool waitForReport(int kind, Report& report, std::chrono::milliseconds limit);
 
-  int master_ = -1;
   int reports_ = -1;
   int commands_ = -1;
   pid_t supervisorPid_ = -1;
   pid_t programPid_ = -1;
   std::string notStarted_;
   termios modeBefore_{};
-  std::string shown_;
   std::vector<Report> pending_;
 };
 
+// An interactive bash, without start-up files or history, on a
+// pseudo-terminal of its own, showing kBashPrompt when it waits for a line.
+class BashSession : public PtyTerminal {
+ public:
+  static constexpr std::string_view kBashPrompt = "<bash ready> ";
+
+  BashSession();
+  BashSession(const BashSession&) = delete;
+  BashSession& operator=(const BashSession&) = delete;
+  // Ends bash and every job it still has on the terminal.
+  ~BashSession();
+
+  static bool machineHasBash();
+  // Whether bash was started and showed its first prompt in time.
+  testing::AssertionResult started();
+  // Types `line` and Enter once bash shows its next prompt, its `count`th.
+  testing::AssertionResult runAtPrompt(int count, const std::string& line);
+
+ private:
+  pid_t bashPid_ = -1;
+};
+
 template <typename Test>
-bool PtySession::waitForMode(Test test, std::chrono::milliseconds limit) {
+bool PtyTerminal::waitForMode(Test test, std::chrono::milliseconds limit) {
   return pollUntil([&] { return test(currentMode()); }, limit, [&] { readShown(5ms); });
 }
 
