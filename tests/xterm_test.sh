@@ -9,7 +9,10 @@ program=$(realpath "$1")
 . "$(dirname "$0")/support/checks.sh"
 skip_without "apt-get install xterm xvfb xdotool" Xvfb xterm xdotool stty
 
-Xvfb -displayfd 3 -nolisten tcp 3> "$work/display" 2> /dev/null &
+# -noreset: an X server whose last client leaves resets, dropping the
+# connections that come meanwhile; the xdotool commands and the windows
+# come and go one after another here.
+Xvfb -displayfd 3 -nolisten tcp -noreset 3> "$work/display" 2> /dev/null &
 xvfb=$!
 trap 'kill "$xvfb" 2> /dev/null; rm -rf "$work"' EXIT
 display_given() { [ -s "$work/display" ]; }
