@@ -72,8 +72,6 @@ close_window() {
   fi
   wait "$xterm_pid"
 }
-# The time now, in microseconds.
-now_us() { echo "${EPOCHREALTIME/./}"; }
 # Types an answer and Enter, a key at a time.
 answer() {
   xdotool type --delay 80 "$1"

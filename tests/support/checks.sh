@@ -55,6 +55,10 @@ same_bytes() {
   return 1
 }
 
+# The time now, in microseconds, for a test that judges by the time it
+# measured.
+now_us() { echo "${EPOCHREALTIME/./}"; }
+
 # Polls until COMMAND succeeds, for at most 30 seconds.
 wait_until() {
   local tries=0
