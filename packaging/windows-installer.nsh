@@ -1,6 +1,7 @@
 ; What the installers of both builds add to CPack's installer script, which
 ; includes this before its own sections: one product, whichever installer
-; ran before, the 64-bit installer only on 64-bit Windows, and nothing
+; ran before (this program's first installers too), one installer at work
+; at a time, the 64-bit installer only on 64-bit Windows, and nothing
 ; half done: an install or an uninstall that cannot do all of its work
 ; stops before it changes anything, with its own exit status (the README's
 ; Windows section lists them). Defined
@@ -15,8 +16,11 @@
 ; programs, so both write it in the 32-bit view of the registry.
 !define BIAYA_ENTRY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${BIAYA_REGISTRY_KEY}"
 
-; The topmost folder the install created on the way to its folder, kept
-; in the entry, so that the uninstall takes away every folder it made.
+; The topmost folder the installs created on the way to the program's
+; folder, kept in the entry while the program stays installed, so that the
+; uninstall takes away every folder they made: an install over an earlier
+; one inside the folders that one made keeps its record (see
+; BiayaKeepEarlierCreated).
 !define BIAYA_CREATED "CreatedFolder"
 Var BiayaCreated
 
@@ -73,7 +77,7 @@ Var BiayaCreated
 ; The folder given with /D= ($R1; empty without one): NSIS takes it off its
 ; own copy of the command line, and puts the default folder in its place
 ; when the folder's drive is missing or a file stands on its path, so it is
-; read from the command line Windows keeps.
+; read from the command line Windows keeps (BiayaFolderUsed spells it).
 !macro BiayaFolderAsked
   System::Call 'kernel32::GetCommandLine() t .R0'
   StrCpy $R1 ""
@@ -90,6 +94,81 @@ Var BiayaCreated
   ${Loop}
 !macroend
 
+; The folder /D= asked for, in $R1, as Windows spells it: GetFullPathName
+; turns forward slashes into backslashes and doubled ones into one (NSIS
+; takes the trailing one off as the folder becomes $INSTDIR). A folder
+; named without its drive (or a server's share) names no one folder, and
+; a drive's own root would be no folder at all to NSIS ("C:"): both are
+; refused with status 4.
+!macro BiayaFolderUsed
+  StrCpy $R2 $R1 2 1
+  StrCpy $R3 $R1 2
+  ${If} $R2 != ":\"
+  ${AndIf} $R2 != ":/"
+  ${AndIf} $R3 != "\\"
+  ${AndIf} $R3 != "//"
+    !insertmacro BiayaRefuseFolder $R1
+  ${EndIf}
+  StrCpy $R3 $R1
+  System::Call 'kernel32::GetFullPathName(t R3, i ${NSIS_MAX_STRLEN}, t .R1, p 0) i .R2'
+  StrLen $R2 $R1
+  ${If} $R2 <= 3
+    !insertmacro BiayaRefuseFolder $R3
+  ${EndIf}
+!macroend
+
+; One installer at work at a time: one that comes to its install while
+; another one, of either build, is at its own refuses with status 5,
+; before it changes anything. The mutex goes with the installer's process,
+; however that ends; the uninstaller, which an installer runs, takes none.
+!define BIAYA_INSTALLER_MUTEX "Global\${BIAYA_REGISTRY_KEY}-installer"
+!define BIAYA_SECOND_INSTALLER_MESSAGE "Another installer of biaya-warnet is running: let it finish, then start this one again. Nothing was installed.$\r$\n$\r$\nPenginstal biaya-warnet yang lain sedang berjalan: tunggulah sampai selesai, lalu jalankan penginstal ini lagi. Tidak ada yang dipasang."
+!macro BiayaOnlyInstaller
+  System::Call 'kernel32::CreateMutex(p 0, i 0, t "${BIAYA_INSTALLER_MUTEX}") p .R0 ?e'
+  Pop $R1
+  ${If} $R1 = 183 ; ERROR_ALREADY_EXISTS
+    MessageBox MB_OK|MB_ICONSTOP "${BIAYA_SECOND_INSTALLER_MESSAGE}" /SD IDOK
+    SetErrorLevel 5
+    Quit
+  ${EndIf}
+!macroend
+
+; The folder of the earlier install, in $0 (empty without one): its
+; entry's InstallLocation or, in an entry written before the installers
+; wrote that, the folder of its UninstallString ("FOLDER\uninstall.exe",
+; quoted); every installer of this program wrote that.
+!macro BiayaEarlierFolder
+  ReadRegStr $0 SHCTX "${BIAYA_ENTRY}" "InstallLocation"
+  ${If} $0 == ""
+    ReadRegStr $0 SHCTX "${BIAYA_ENTRY}" "UninstallString"
+    StrCpy $R0 $0 1
+    ${IfThen} $R0 == '"' ${|} StrCpy $0 $0 "" 1 ${|}
+    StrCpy $R0 $0 1 -1
+    ${IfThen} $R0 == '"' ${|} StrCpy $0 $0 -1 ${|}
+    StrCpy $R0 $0 "" -14
+    ${If} $R0 == "\uninstall.exe"
+      StrCpy $0 $0 -14
+    ${Else}
+      StrCpy $0 ""
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+; After the earlier install in $0 has gone, whose installs made the
+; folders from $1 down: when this install's folder is $1 or inside it, the
+; folders from $1 down are the installs' still (this one made them anew,
+; or found them left by the earlier one), and $1 stays the record.
+!macro BiayaKeepEarlierCreated
+  StrLen $R0 "$1\"
+  StrCpy $R1 $INSTDIR $R0
+  StrLen $R2 $1
+  StrLen $R3 $BiayaCreated
+  ${If} $INSTDIR == $1
+  ${OrIf} $R1 == "$1\"
+    ${IfThen} $R2 < $R3 ${|} StrCpy $BiayaCreated $1 ${|}
+  ${EndIf}
+!macroend
+
 Section "-Before the install"
 !if ${BIAYA_FLAVOUR} == win64
   ${IfNot} ${RunningX64}
@@ -98,17 +177,19 @@ Section "-Before the install"
     Quit
   ${EndIf}
 !endif
+  !insertmacro BiayaOnlyInstaller
   ; Silently, the folder asked for or none; with its pages shown, the folder
   ; page shows the folder, and whichever the operator takes is checked below.
   ${If} ${Silent}
     !insertmacro BiayaFolderAsked
     ${If} $R1 != ""
-    ${AndIf} $R1 != $INSTDIR
-      !insertmacro BiayaRefuseFolder $R1
+      !insertmacro BiayaFolderUsed
+      StrCpy $INSTDIR $R1
     ${EndIf}
   ${EndIf}
-  ReadRegStr $0 SHCTX "${BIAYA_ENTRY}" "InstallLocation"
+  !insertmacro BiayaEarlierFolder
   ReadRegStr $1 SHCTX "${BIAYA_ENTRY}" "${BIAYA_CREATED}"
+  ${IfThen} $1 == "" ${|} StrCpy $1 $0 ${|}
   ${If} $0 != ""
     !insertmacro BiayaEachFile BiayaUntilFree $0
   ${EndIf}
@@ -137,10 +218,8 @@ Section "-Before the install"
   ${AndIf} ${FileExists} "$0\uninstall.exe"
     ExecWait '"$0\uninstall.exe" /S _?=$0'
     Delete "$0\uninstall.exe"
-    ${If} $1 == ""
-      StrCpy $1 $0
-    ${EndIf}
     !insertmacro BiayaRemoveEmptyFolders $0 $1
+    !insertmacro BiayaKeepEarlierCreated
   ${EndIf}
   ; Beside what CPack's install writes in the entry.
   WriteRegStr SHCTX "${BIAYA_ENTRY}" "InstallLocation" $INSTDIR

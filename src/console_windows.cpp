@@ -1,31 +1,8 @@
-// The console on Windows: the console itself, opened as CONOUT$ and CONIN$,
-// rather than the standard handles, so the screen is cleared and the key is
-// read on the operator's console even when standard input or output is
-// redirected. Without a console both operations do nothing.
-//
-// Clear screen: every cell of the active screen buffer becomes a blank in the
-// text attributes in force when the program started, and the cursor goes to
-// the top-left cell. Where the screen buffer takes virtual-terminal
-// sequences (Windows 10 and later), the scrollback is erased as well: a
-// pseudo-console such as Windows Terminal keeps a history of its own that
-// no fill of the buffer reaches. The output mode is put back afterwards.
-//
-// Key wait: a console with no window (a program started with
-// CREATE_NO_WINDOW, a scheduled task) is one nobody can type into, so
-// there the wait ends at once, as with no console at all; a pseudo-console
-// (Windows Terminal, an SSH session) has a window handle and waits.
-// Otherwise the console input without line input, echo or processed input
-// (so Ctrl+C is a plain key); whatever input was queued before the wait
-// began (a second Enter after the hours, the rest of a paste), and every
-// key pressed in its first kBillGuardMilliseconds, is discarded, so that a
-// double Enter does not close the bill before it is read. Then the wait
-// lasts until a key that gives a character or is an extended key is
-// pressed; key releases, mouse, focus, menu and window-size events, and
-// the modifier, lock and Windows keys alone are passed over. The mode is
-// changed through the program's one keeper of console modes, so it is put
-// back afterwards, and also at once when the wait is ended by a console
-// control event: Ctrl+Break, closing the console, or a Ctrl+C that arrives
-// as an event rather than a key (as Wine's console delivers it).
+// The console on Windows: the screen cleared and the key waited for on the
+// console itself, opened as CONOUT$ and CONIN$ rather than through the
+// standard handles, so that both reach the operator's console even when
+// standard input or output is redirected. Without a console both do
+// nothing; the manual page says what each does for the operator.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -111,8 +88,10 @@ int readKey(HANDLE input) {
   }
 }
 
-// Discards whatever input is queued, and whatever arrives, until
-// kBillGuardMilliseconds have passed.
+// Discards whatever input is queued (a second Enter after the hours, the
+// rest of a paste), and whatever arrives, until kBillGuardMilliseconds
+// have passed, so that a double Enter does not close the bill before it is
+// read.
 void discardKeysDuringGuard(HANDLE input) {
   const ULONGLONG end = GetTickCount64() + kBillGuardMilliseconds;
   FlushConsoleInputBuffer(input);
@@ -139,7 +118,9 @@ bool cursorAtTopLeft(HANDLE screen) {
          info.dwCursorPosition.Y == 0;
 }
 
-// Called on a cleared screen. A console that refuses virtual-terminal
+// Called on a cleared screen, for a pseudo-console such as Windows
+// Terminal, which keeps a history of its own that no fill of the buffer
+// reaches. A console that refuses virtual-terminal
 // processing (before Windows 10) keeps no scrollback beyond its screen
 // buffer. The erase leaves the cursor where it is; a console that takes
 // the mode but shows the sequence as text (Wine's) has moved it, and what
@@ -186,6 +167,9 @@ int waitForKey() {
   if (!input.valid() || GetConsoleMode(input.get(), &saved) == 0) {
     return -1;
   }
+  // Without processed input Ctrl+C is a plain key; the keeper of console
+  // modes puts the mode back afterwards, and on a console control event
+  // (as Wine's console delivers a Ctrl+C) at once.
   const DWORD raw =
       saved & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
   if (!console_mode::change(input.get(), {.found = saved, .wanted = raw})) {

@@ -61,11 +61,11 @@ int main() {
   warnet::StandardOutputSink sink;
   Output out(sink, warnet::standardOutputIsCharacterDevice() ? Output::Mode::immediate
                                                              : Output::Mode::held);
-  // Static, as their buffers are large: the run must fit a small stack.
-  static warnet::StandardInput standardInput;
+  warnet::StandardInput standardInput;
+  // Static, as its buffers are large: the run must fit a small stack.
   static warnet::LineSource input(standardInput);
-  static warnet::NumberReader numbers(input, out);
-  static warnet::LineReader lines(input);
+  warnet::NumberReader numbers(input, out);
+  warnet::LineReader lines(input);
 
   // An answer that cannot be read leaves these as they start, so a failed
   // hours answer bills the minimum rather than an arbitrary value.

@@ -1,22 +1,8 @@
 // Standard input and output on Windows: ReadFile, ReadConsoleA and WriteFile
-// on the process's standard handles, with no C runtime buffering between.
-//
-// Every line feed reaches the output as carriage return and line feed, on
-// the console and in a file alike. On a console one read is one typed line;
-// Ctrl+Z in a line ends the input there, as the console's convention is:
-// the text before it is handed over, then the end of input.
-//
-// An earlier program in the same console may have left its input without
-// line input, echo or processed input, where no question could ever end,
-// or its output without processed output or wrap at the end of a line,
-// where tabs and line breaks show as glyphs and the bill's lines overwrite
-// one another: for the run the missing ones are switched on, every other
-// bit kept, through the program's one keeper of console modes, which puts
-// the modes found back when the program ends, also when Ctrl+C or
-// Ctrl+Break at a question ends it.
-//
-// Whether standard input is a console is asked once, when the streams are
-// readied, and then known for the run.
+// on the process's standard handles, with no C runtime buffering between,
+// every line feed written as CR LF. The console modes the questions and
+// the bill need are switched on for the run where they are missing, and
+// put back when it ends, through the program's one keeper of console modes.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -39,6 +25,10 @@ constexpr char kConsoleEndOfInput = '\x1a';  // Ctrl+Z
 constexpr int kInterruptedReadRetries = 100;
 constexpr DWORD kInterruptedReadPauseMilliseconds = 50;
 
+// An earlier program in the same console may have left its input without
+// these, where no question could ever end, or its output without these,
+// where tabs and line breaks show as glyphs and the bill's lines overwrite
+// one another. Only the missing bits are switched on; every other is kept.
 constexpr DWORD kQuestionsInputMode =
     ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
 
@@ -78,8 +68,9 @@ void switchOnBillOutput() {
   }
 }
 
-// Set when a console line held text before its Ctrl+Z: the text has been
-// handed over, and the end of input is still to be reported, once.
+// Set when a console line held text before its Ctrl+Z, which ends the
+// input there, as the console's convention is: the text has been handed
+// over, and the end of input is still to be reported, once.
 bool gEndOfInputPending = false;
 
 std::ptrdiff_t readConsoleLine(HANDLE input, char* buffer, std::size_t capacity) {

@@ -5,8 +5,8 @@
 
 namespace warnet {
 
-// Amounts are whole rupiah in 64 bits, so that every hours value the
-// operator can type gives the exact bill instead of a wrapped one.
+// Amounts are whole rupiah in 64 bits, so that every number of hours the
+// answer can hold gives the exact bill instead of a wrapped one.
 using Rupiah = std::int64_t;
 using Hours = std::int32_t;
 

@@ -53,8 +53,7 @@ TEST(character_mode_terminal, waits_for_answers_typed_a_second_later) {
       ASSERT_TRUE(waitsAtTheQuestion(session));
     }
     session.type(answers);
-    EXPECT_TRUE(
-        session.waitForOutput(warnet_test::onTerminal(warnet_test::billLines(bill.amounts))));
+    EXPECT_TRUE(session.waitForOutput(warnet_test::onTerminal(bill.bill)));
     // Typed only once the key wait has set its mode and its first half
     // second is over, as keys before that are dropped.
     ASSERT_TRUE(

@@ -52,17 +52,13 @@ void PrintTo(OutputKind kind, std::ostream* out) { *out << nameOf(kind); }
 namespace {
 
 using namespace std::chrono_literals;
-using warnet_test::Amounts;
 using warnet_test::InputKind;
 using warnet_test::OutputKind;
-using warnet_test::pipedOutput;
 using warnet_test::RunOptions;
 using warnet_test::runProgram;
 using warnet_test::RunResult;
 
 using warnet_test::billCase;
-
-const Amounts& billFor(std::string_view what) { return billCase(what).amounts; }
 
 const char* const k3Hours = "one answer a line";
 
@@ -107,7 +103,7 @@ TEST_P(bill_from_redirected_answers, matches_byte_for_byte) {
     options.inputKind = GetParam();
     const RunResult result = runProgram(options);
     EXPECT_TRUE(cleanRun(result));
-    EXPECT_EQ(result.out, pipedOutput(c.amounts));
+    EXPECT_EQ(result.out, c.output);
     // Every byte it wrote is the bill's: it writes no file of its own.
     if (kWritesCounted) {
       EXPECT_EQ(result.bytesWritten, static_cast<long>(result.out.size()));
@@ -125,7 +121,7 @@ TEST(dialogue, ignores_arguments_and_closed_input) {
   options.arguments = {"--help", "-x", "7"};
   const RunResult result = runProgram(options);
   EXPECT_TRUE(cleanRun(result));
-  EXPECT_EQ(result.out, pipedOutput(billFor("no answers at all")));
+  EXPECT_EQ(result.out, billCase("no answers at all").output);
 }
 
 TEST(dialogue, leaves_unused_input_in_a_file_for_what_runs_next) {
@@ -134,7 +130,7 @@ TEST(dialogue, leaves_unused_input_in_a_file_for_what_runs_next) {
       {"5\nTamu\n3\n", "X"},
       {"5 3\nTamu\n", "next customer\n"},
       {"5" + std::string(600, ' ') + "\nTamu\n3\n", "next customer\n"},
-      // The hours line longer than a fill: the rest of it goes with the run.
+      // A long hours line, to past a read: the rest of it goes with the run.
       {"5\nTamu\n3 " + std::string(513 - 3, 'n') + "\n", "NEXT\n"},
       {"5\nTamu\n3 " + std::string(600 - 3, 'n') + "\n", "NEXT\n"},
       {"5\nTamu\n3 " + std::string(5000 - 3, 'n') + "\n", "NEXT\n"},
@@ -172,13 +168,13 @@ TEST(dialogue, a_second_run_of_the_same_file_bills_the_next_customer) {
   options.inputKind = InputKind::file;
   const RunResult firstRun = runProgram(options);
   EXPECT_TRUE(cleanRun(firstRun));
-  EXPECT_EQ(firstRun.out, pipedOutput(first.amounts));
+  EXPECT_EQ(firstRun.out, first.output);
   EXPECT_EQ(firstRun.inputOffsetAfter,
             static_cast<long>(first.answers.size() - second.answers.size()));
   options.inputStartsAt = firstRun.inputOffsetAfter;
   const RunResult secondRun = runProgram(options);
   EXPECT_TRUE(cleanRun(secondRun));
-  EXPECT_EQ(secondRun.out, pipedOutput(second.amounts));
+  EXPECT_EQ(secondRun.out, second.output);
 }
 
 // Writes `text`, then keeps the pipe open until the program has closed its
@@ -198,11 +194,13 @@ std::function<void(int)> keptOpenAfter(std::string text) {
 }
 
 // The bill comes once the hours are read, though the writer keeps the pipe
-// open: neither the rest of a fill nor the rest of the hours line is
+// open: neither the rest of a read nor the rest of the hours line is
 // waited for.
 TEST(dialogue, bills_without_waiting_for_a_pipe_its_writer_keeps_open) {
+  constexpr std::size_t kReadSize = std::size_t{64} * 1024;  // the program's read of a pipe
   const std::string cases[] = {
-      "5\nTamu\n3" + std::string(511, ' '),  // exactly a fill, no line feed
+      "5\nTamu\n3" + std::string(511, ' '),            // blanks after the hours, no line feed
+      "5\nTamu\n3" + std::string(kReadSize - 8, ' '),  // exactly a read
       "5\nTamu\n3 " + std::string(640, 'n'),
       "5\nTamu\n3\n",
   };
@@ -213,7 +211,7 @@ TEST(dialogue, bills_without_waiting_for_a_pipe_its_writer_keeps_open) {
     options.timeLimit = 5s;
     const RunResult result = runProgram(options);
     EXPECT_TRUE(cleanRun(result));
-    EXPECT_EQ(result.out, pipedOutput(billFor(k3Hours)));
+    EXPECT_EQ(result.out, billCase(k3Hours).output);
   }
 }
 
@@ -228,7 +226,7 @@ TEST(dialogue, runs_to_the_bill_on_a_32_KiB_stack) {
     options.stackLimitKiB = 32;
     const RunResult result = runProgram(options);
     EXPECT_TRUE(cleanRun(result));
-    EXPECT_EQ(result.out, pipedOutput(bill.amounts));
+    EXPECT_EQ(result.out, bill.output);
   }
 }
 
@@ -275,7 +273,7 @@ TEST(dialogue, answers_the_same_when_a_line_comes_in_pieces) {
     options.feed = inPieces(pieces);
     const RunResult result = runProgram(options);
     EXPECT_TRUE(cleanRun(result));
-    EXPECT_EQ(result.out, pipedOutput(bill.amounts));
+    EXPECT_EQ(result.out, bill.output);
   }
 }
 
@@ -298,7 +296,7 @@ TEST(dialogue, holds_its_output_back_unless_it_goes_to_a_character_device) {
   };
   const long besides = writeCalls(OutputKind::full) - 1;
   ASSERT_GE(besides, 0) << "the kernel's count of write calls cannot be read";
-  const std::string output = pipedOutput(bill.amounts);
+  const std::string output = bill.output;
   const long lines = std::count(output.begin(), output.end(), '\n');
   constexpr long kQuestions = 3;
   const long held = writeCalls(OutputKind::file) - besides;
@@ -332,7 +330,7 @@ TEST(busy_descriptors, late_answers_on_a_non_blocking_input_are_waited_for_witho
   };
   const RunResult result = runProgram(options);
   EXPECT_TRUE(cleanRun(result));
-  EXPECT_EQ(result.out, pipedOutput(billFor(k3Hours)));
+  EXPECT_EQ(result.out, billCase(k3Hours).output);
   EXPECT_LT(result.cpuSeconds, 0.25) << "the program spun while it waited";
 }
 
@@ -342,7 +340,7 @@ TEST(busy_descriptors, a_full_non_blocking_output_gets_every_byte_of_the_bill) {
   options.outputKind = OutputKind::slowPipe;
   const RunResult result = runProgram(options);
   EXPECT_TRUE(cleanRun(result));
-  EXPECT_EQ(result.out, pipedOutput(billFor(k3Hours)));
+  EXPECT_EQ(result.out, billCase(k3Hours).output);
 }
 
 // Writes `before`, then `fill` in pieces of 1 MiB until at least `size`
@@ -393,7 +391,7 @@ TEST(huge_input, keeps_memory_flat_and_the_bill_right) {
     options.timeLimit = std::chrono::minutes(3);
     const RunResult result = runProgram(options);
     EXPECT_TRUE(cleanRun(result));
-    EXPECT_EQ(result.out, pipedOutput(billFor(c.sameBillAs)));
+    EXPECT_EQ(result.out, billCase(c.sameBillAs).output);
     EXPECT_LT(result.maxResidentKiB, baselineKiB + 8 * 1024) << "memory grew with the input";
   }
 }

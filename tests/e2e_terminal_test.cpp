@@ -23,7 +23,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using warnet_test::Amounts;
+using warnet_test::BillCase;
 using warnet_test::onTerminal;
 using warnet_test::PtyEnding;
 using warnet_test::PtyOptions;
@@ -41,19 +41,11 @@ constexpr auto kPastTheGuard = kGuard + 150ms;
 
 // The bill for the answers these tests type, 5, Tamu and 3, and the one
 // when no answer can be read.
-const Amounts& threeHours() {
-  static const Amounts amounts = warnet_test::billCase("one answer a line").amounts;
-  return amounts;
-}
-const Amounts& minimum() {
-  static const Amounts amounts = warnet_test::billCase("no answers at all").amounts;
-  return amounts;
-}
+const BillCase& threeHours() { return warnet_test::billCase("one answer a line"); }
+const BillCase& minimum() { return warnet_test::billCase("no answers at all"); }
 
 // The bill as a terminal is sent it.
-std::string billShown(const Amounts& amounts) {
-  return onTerminal(warnet_test::billLines(amounts));
-}
+std::string billShown(const BillCase& run) { return onTerminal(run.bill); }
 
 bool isRaw(const termios& mode) {
   return (mode.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 && (mode.c_iflag & IXON) == 0 &&
@@ -319,7 +311,7 @@ TEST_F(terminal, enter_and_ctrl_d_typed_at_a_question_still_lead_to_the_bill_and
     std::string atUser;
     std::string atHours;  // empty: the hours read fails at once, unasked
     std::string hoursEcho;
-    Amounts bill;
+    const BillCase& bill;
   };
   const EndOfInputCase cases[] = {
       {"Ctrl+D alone at the computer number", "\x04", "Tamu\r", "", "", minimum()},
@@ -329,13 +321,10 @@ TEST_F(terminal, enter_and_ctrl_d_typed_at_a_question_still_lead_to_the_bill_and
       {"Enter alone at the computer number, then 5", "\r5\r", "Tamu\r", "3\r", "3\r\n",
        threeHours()},
       {"Enter alone at the hours, then 3", "5\r", "Tamu\r", "\r3\r", "\r\n3\r\n", threeHours()},
-      {"7, Ctrl+D, 5 Enter at the hours",
-       "5\r",
-       "Tamu\r",
+      {"7, Ctrl+D, 5 Enter at the hours", "5\r", "Tamu\r",
        "7\x04"
        "5\r",
-       "75\r\n",
-       {"3500", "222000", "225500"}},
+       "75\r\n", warnet_test::billCase("seventy-five hours")},
   };
   for (const EndOfInputCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -773,7 +762,7 @@ TEST_F(terminal, waits_for_its_key_when_started_with_standard_input_closed) {
     EXPECT_EQ(warnet_test::openTtyDescriptors(session.programPid()), 1);
     EXPECT_TRUE(keyEndsTheWait(session, "k"));
     if (redirected) {
-      EXPECT_EQ(bill.contents(), warnet_test::pipedOutput(minimum()));
+      EXPECT_EQ(bill.contents(), minimum().output);
     }
   }
 }
@@ -797,7 +786,7 @@ TEST_F(terminal, is_cleared_and_read_even_when_the_answers_and_the_bill_are_redi
   EXPECT_EQ(session.shown(), kClear);
   session.type("k");
   EXPECT_TRUE(endsNormally(session));
-  EXPECT_EQ(bill.contents(), warnet_test::pipedOutput(minimum()));
+  EXPECT_EQ(bill.contents(), minimum().output);
 }
 
 // Started in a session of its own with the terminal on its standard
@@ -832,7 +821,7 @@ TEST_F(terminal, without_a_controlling_terminal_or_terminal_input_it_clears_stan
   ASSERT_TRUE(session.started());
   EXPECT_TRUE(endsNormally(session));
   EXPECT_EQ(session.shown(), kClear);
-  EXPECT_EQ(bill.contents(), warnet_test::pipedOutput(threeHours()));
+  EXPECT_EQ(bill.contents(), threeHours().output);
 }
 
 // `ulimit -f`: a write refused for the limit fails like any other; the rest
@@ -852,7 +841,7 @@ TEST_F(terminal, output_past_the_file_size_limit_is_dropped_and_the_run_ends_nor
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(shows(session, kClear));
     EXPECT_TRUE(keyEndsTheWait(session, "k"));
-    const std::string whole = warnet_test::pipedOutput(threeHours());
+    const std::string whole = threeHours().output;
     ASSERT_GT(whole.size(), limit);
     EXPECT_EQ(bill.contents(), whole.substr(0, limit));
   }

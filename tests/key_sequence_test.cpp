@@ -1,3 +1,5 @@
+// The key wait's reading of one key: how many bytes a key takes, for
+// characters, control sequences and broken or endless input.
 #include "key_sequence.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The program's output: written through at once to a terminal, held back
+// elsewhere, amounts in plain decimal, and nothing after a failed write.
 #include "output.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The tariff: the first hour and each further hour, at the edges of the
+// hours there are.
 #include "tariff.h"
 
 #include <gtest/gtest.h>

@@ -43,6 +43,26 @@ refuses 2 '{3*\a}|x'
 refuses 2 'one hexadecimal digit\x4|x'
 refuses 2 'one field'
 refuses 2 'three|fields|here'
+# The texts a run is held against, from a small table of texts and one
+# bill row; and a table of texts without one of them is refused.
+texts='banner|B\n|
+computer_prompt|C |
+user_prompt|U |
+hours_prompt|H |
+first_hour_label|1:|
+further_hours_label|2:|
+total_label|T:|
+after_the_bill|\n\n|'
+printf '%s\n' "$texts" > "$work/texts"
+printf 'a row|5\\n|3500|0|3500\n' > "$work/bills"
+printf 'a row\0005\n\0003500\0000\0003500\0001:3500\n2:0\nT:3500\n\n\n\0B\nC U H 1:3500\n2:0\nT:3500\n\n\n\000' > "$work/expected"
+if perl "$reader" runs "$work/texts" "$work/bills" > "$work/got" && same_bytes "$work/expected" "$work/got"; then
+  pass
+else
+  fail "the texts of a run"
+fi
+printf '%s\n' "$texts" | grep -v '^total_label' > "$work/texts"
+perl "$reader" runs "$work/texts" "$work/bills" > /dev/null 2>&1 && fail "texts without a total label were read" || pass
 printf '# only a comment\n' > "$work/table"
 perl "$reader" 2 "$work/table" > /dev/null 2>&1 && fail "a table without rows was read" || pass
 finish

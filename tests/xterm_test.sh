@@ -55,16 +55,6 @@ waiting_raw() {
 }
 ended() { [ -s "$work/status" ]; }
 waiting_or_ended() { ended || waiting_raw; }
-# Whether the run ends within SECONDS (in steps of 0.05).
-ends_within() {
-  local steps
-  steps=$(awk -v seconds="$1" 'BEGIN { print int(seconds / 0.05) }')
-  for _ in $(seq "$steps"); do
-    ended && return 0
-    sleep 0.05
-  done
-  ended
-}
 # Ends the program if it still runs, and waits for its window to close.
 close_window() {
   if ! ended; then
@@ -114,7 +104,7 @@ double_enter() {
     echo "note: the second Enter was sent $(((sent - pressed) / 1000)) ms after the first; once more"
     close_window
     return 1
-  elif ends_within 1; then
+  elif wait_within 1 ended; then
     fail "the second Enter closed the bill"
   else
     pass
@@ -136,7 +126,7 @@ answer 3
 if wait_until waiting_raw; then
   sleep 0.7  # the operator reading the bill
   xdotool key q
-  if ends_within 0.3; then pass; else fail "a key 0.7 s after the bill did not end the run at once"; fi
+  if wait_within 0.3 ended; then pass; else fail "a key 0.7 s after the bill did not end the run at once"; fi
 else
   fail "the key wait did not begin"
 fi

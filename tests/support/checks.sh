@@ -1,8 +1,9 @@
 # What the shell tests share: a folder for the run's files, a skip where a
 # tool is missing, a count of the checks that passed and failed (pass and
 # fail, which every check calls once; finish says the count), a
-# byte-for-byte comparison shown row by row, the one bounded wait of the shell tests and a
-# quiet run of a step that must succeed. Sourced, not run.
+# byte-for-byte comparison shown row by row, the one bounded wait of the
+# shell tests and a quiet run of a step that must succeed. Sourced, not
+# run.
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -55,19 +56,35 @@ same_bytes() {
   return 1
 }
 
-# The time now, in microseconds, for a test that judges by the time it
-# measured.
-now_us() { echo "${EPOCHREALTIME/./}"; }
+# now_us: the time now, in microseconds (whichever decimal mark the locale
+# has), for a test that judges by the time it measured.
+now_us() { echo "${EPOCHREALTIME/[.,]/}"; }
 
-# Polls until COMMAND succeeds, for at most 30 seconds.
-wait_until() {
-  local tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ "$tries" -ge 600 ] && return 1
+# wait_within SECONDS COMMAND...: the one bounded wait of the shell tests.
+# Runs COMMAND every 0.05 seconds until it succeeds, for at most SECONDS
+# (a decimal, 0.7) by the clock; fails when a run begun at or past the
+# limit fails too. Needs nothing beyond bash, so that tmux.sh can hand it
+# to the shell it starts in a session.
+wait_within() {
+  local whole=${1%.*} fraction=
+  [[ $1 == *.* ]] && fraction=${1#*.}
+  fraction=${fraction}000000
+  # The clock in microseconds, whichever decimal mark the locale has.
+  local now=${EPOCHREALTIME/[.,]/}
+  local deadline=$((now + 10#${whole:-0} * 1000000 + 10#${fraction:0:6})) past
+  shift
+  while true; do
+    now=${EPOCHREALTIME/[.,]/}
+    past=$((now >= deadline))
+    "$@" && return 0
+    [ "$past" = 1 ] && return 1
     sleep 0.05
   done
 }
+
+# wait_until COMMAND...: polls until COMMAND succeeds, for at most 30
+# seconds.
+wait_until() { wait_within 30 "$@"; }
 
 # run_logged WHAT COMMAND...: runs COMMAND quietly, showing its output only
 # when it fails.
@@ -81,20 +98,25 @@ run_logged() {
   fi
 }
 
-# size_as_the_readme_says README WORDS BYTES: passes when BYTES is within
-# a tenth of the size README gives right after WORDS (an extended regular
-# expression; "WORDS about N KB", across its line breaks); fails saying
-# both otherwise.
+# size_as_the_readme_says README WORDS BYTES: passes when the size README
+# gives right after WORDS (an extended regular expression; "WORDS about N
+# KB", across its line breaks) is BYTES in KB of 1000 bytes, to two
+# figures (30,734 bytes: 31 KB; 191,200: 190 KB), so that a figure the
+# build has left behind fails; fails saying both otherwise.
 size_as_the_readme_says() {
-  local said
+  local said rounded
   said=$(tr '\n' ' ' < "$1" | grep -oE "$2 ?about [0-9]+ KB" | head -n 1 | grep -oE '[0-9]+ KB$')
   said=${said% KB}
+  rounded=$(awk -v bytes="$3" 'BEGIN {
+    kb = bytes / 1000; step = 1
+    while (kb >= step * 100) step *= 10
+    printf "%d", int(kb / step + 0.5) * step }')
   if [ -z "$said" ]; then
     fail "the README gives no size after '$2'"
-  elif (($3 * 10 >= said * 9000 && $3 * 10 <= said * 11000)); then
+  elif [ "$said" = "$rounded" ]; then
     pass
   else
-    fail "$3 bytes, but the README says about $said KB"
+    fail "$3 bytes, about $rounded KB, but the README says about $said KB"
   fi
 }
 

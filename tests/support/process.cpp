@@ -1,3 +1,4 @@
+// Starting a process for the tests and seeing it end (process.h).
 #include "process.h"
 
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// The pseudo-terminal driver and its job-control supervisor (pty_session.h).
 #include "pty_session.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// A run of the built program with redirected streams and a time limit
+// (run_program.h).
 #include "run_program.h"
 
 #include <fcntl.h>

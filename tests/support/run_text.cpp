@@ -1,3 +1,5 @@
+// The program's texts and the bill table as the build wrote them
+// (run_text.h).
 #include "run_text.h"
 
 #include <fstream>
@@ -44,17 +46,6 @@ const std::string& runText(std::string_view name) {
   return found->second;
 }
 
-std::string billLines(const Amounts& amounts) {
-  return runText("first_hour_label") + amounts.first + "\n" + runText("further_hours_label") +
-         amounts.further + "\n" + runText("total_label") + amounts.total + "\n" +
-         runText("after_the_bill");
-}
-
-std::string pipedOutput(const Amounts& amounts) {
-  return runText("banner") + runText("computer_prompt") + runText("user_prompt") +
-         runText("hours_prompt") + billLines(amounts);
-}
-
 std::string onTerminal(std::string_view text) {
   std::string sent;
   for (const char c : text) {
@@ -76,8 +67,12 @@ const std::vector<BillCase>& billCases() {
   static const auto all = [] {
     const std::vector<std::string> fields = fieldsOf(BIAYA_BILL_CASES_FIELDS);
     std::vector<BillCase> cases;
-    for (std::size_t i = 0; i + 4 < fields.size(); i += 5) {
-      cases.push_back({fields[i], fields[i + 1], {fields[i + 2], fields[i + 3], fields[i + 4]}});
+    for (std::size_t i = 0; i + 6 < fields.size(); i += 7) {
+      cases.push_back({fields[i],
+                       fields[i + 1],
+                       {fields[i + 2], fields[i + 3], fields[i + 4]},
+                       fields[i + 5],
+                       fields[i + 6]});
     }
     return cases;
   }();

@@ -19,14 +19,6 @@ struct Amounts {
 // One of the program's texts, by its name in run_text.txt.
 const std::string& runText(std::string_view name);
 
-// The bill's three lines and the two empty lines after it.
-std::string billLines(const Amounts& amounts);
-
-// Everything standard output holds after a run that is not on a terminal:
-// the banner, the three prompts run together (nothing typed is echoed to
-// it), then the bill.
-std::string pipedOutput(const Amounts& amounts);
-
 // `text` as a terminal is sent it: every line feed as CR LF.
 std::string onTerminal(std::string_view text);
 
@@ -36,10 +28,18 @@ std::string onTerminal(std::string_view text);
 std::string typedAtTerminal(const std::string& computer, const std::string& user,
                             const std::string& hours);
 
+// A row of bill_cases.txt, with the texts a run of it is held against,
+// which support/texts.pl puts together from the program's texts.
 struct BillCase {
   std::string what;
   std::string answers;
   Amounts amounts;
+  // The bill's three lines and the two empty lines after it.
+  std::string bill;
+  // Everything standard output holds after a run that is not on a
+  // terminal: the banner, the three prompts run together (nothing typed is
+  // echoed to it), then the bill.
+  std::string output;
 };
 
 // Every row of bill_cases.txt, which the Windows tests run too.

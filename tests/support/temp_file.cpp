@@ -1,3 +1,4 @@
+// A temporary file, removed when done with (temp_file.h).
 #include "temp_file.h"
 
 #include <fcntl.h>

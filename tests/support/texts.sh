@@ -1,43 +1,35 @@
 # The program's texts (run_text.txt) and the bill table (bill_cases.txt)
-# for the shell tests, read by support/texts.pl, and the views of them the
+# for the shell tests, read once by support/texts.pl when this is sourced,
+# with the texts each row's run is held against, and the views of them the
 # tests compare with. Sourced, not run; needs perl.
 
 texts_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# read_table FIELDS TABLE: the table's fields into the array `fields`, or
-# the test stops.
+# read_table ARRAY ARGUMENTS...: the fields support/texts.pl gives for
+# ARGUMENTS (tables named as in tests/) into ARRAY, or the test stops.
 read_table() {
-  mapfile -d '' -t fields < <(perl "$texts_tests/support/texts.pl" "$1" "$texts_tests/$2")
-  wait $! || { echo "cannot read $2"; exit 1; }
+  local -n into=$1
+  shift
+  mapfile -d '' -t into < <(cd "$texts_tests" && perl support/texts.pl "$@")
+  wait $! || { echo "cannot read the tables: $*"; exit 1; }
 }
 
 # The program's texts by name: ${text[hours_prompt]}.
 declare -A text
 load_texts() {
-  local i
-  read_table 2 run_text.txt
-  for ((i = 0; i < ${#fields[@]}; i += 2)); do
-    text[${fields[i]}]=${fields[i + 1]}
+  local i named
+  read_table named 2 run_text.txt
+  for ((i = 0; i < ${#named[@]}; i += 2)); do
+    text[${named[i]}]=${named[i + 1]}
   done
 }
 load_texts
 
-# bill_lines FIRST FURTHER TOTAL: the bill's three lines and the two empty
-# lines after it.
-bill_lines() {
-  printf '%s%s\n' "${text[first_hour_label]}" "$1" "${text[further_hours_label]}" "$2" \
-    "${text[total_label]}" "$3"
-  printf '%s' "${text[after_the_bill]}"
-}
-
-# piped_output FIRST FURTHER TOTAL: everything standard output holds after a
-# run that is not on a terminal: the banner, the three prompts run together
-# (nothing typed is echoed to it), then the bill.
-piped_output() {
-  printf '%s' "${text[banner]}" "${text[computer_prompt]}" "${text[user_prompt]}" \
-    "${text[hours_prompt]}"
-  bill_lines "$@"
-}
+# The bill table's rows, seven fields a row: what, the answers, the three
+# amounts, then the bill (its three lines and the two empty lines after
+# it) and everything standard output holds after the run when it is no
+# terminal.
+read_table bill_runs runs run_text.txt bill_cases.txt
 
 # Every line break as Windows writes it, CR LF.
 with_crlf() { perl -pe 's/\n/\r\n/'; }
@@ -49,25 +41,26 @@ as_cells() { expand | sed 's/ *$//'; }
 # on_screen NAME: the named text as its line of the screen shows it.
 on_screen() { printf '%s' "${text[$1]}" | as_cells; }
 
-# for_each_bill_case COMMAND: COMMAND WHAT ANSWERS FIRST FURTHER TOTAL for
-# each row of the bill table.
+# for_each_bill_case COMMAND: COMMAND WHAT ANSWERS FIRST FURTHER TOTAL BILL
+# OUTPUT for each row of the bill table.
 for_each_bill_case() {
-  read_table 5 bill_cases.txt
   local row
-  for ((row = 0; row < ${#fields[@]}; row += 5)); do
-    "$1" "${fields[@]:row:5}"
+  for ((row = 0; row < ${#bill_runs[@]}; row += 7)); do
+    "$1" "${bill_runs[@]:row:7}"
   done
 }
 
 # bill_row WHAT: the bill table's row named WHAT, its answers in
-# `row_answers` and its three amounts in `row_bill`, or the test stops.
+# `row_answers`, its three amounts in `row_bill`, its bill in
+# `row_bill_text` and its run's output in `row_output`, or the test stops.
 bill_row() {
-  read_table 5 bill_cases.txt
   local row
-  for ((row = 0; row < ${#fields[@]}; row += 5)); do
-    if [ "${fields[row]}" = "$1" ]; then
-      row_answers=${fields[row + 1]}
-      row_bill=("${fields[@]:row+2:3}")
+  for ((row = 0; row < ${#bill_runs[@]}; row += 7)); do
+    if [ "${bill_runs[row]}" = "$1" ]; then
+      row_answers=${bill_runs[row + 1]}
+      row_bill=("${bill_runs[@]:row+2:3}")
+      row_bill_text=${bill_runs[row + 5]}
+      row_output=${bill_runs[row + 6]}
       return
     fi
   done
@@ -76,10 +69,11 @@ bill_row() {
 }
 
 # sample_bill: the first row of the bill table, for the tests that need one
-# ordinary run: its answers in `sample_answers`, and in `sample_total_line`
-# the total line they must bill.
+# ordinary run: its answers in `sample_answers`, in `sample_total_line` the
+# total line they must bill, and in `sample_output` the whole output of its
+# run when that is no terminal.
 sample_bill() {
-  read_table 5 bill_cases.txt
-  sample_answers=${fields[1]}
-  sample_total_line=${text[total_label]}${fields[4]}
+  sample_answers=${bill_runs[1]}
+  sample_total_line=${text[total_label]}${bill_runs[4]}
+  sample_output=${bill_runs[6]}
 }

@@ -30,16 +30,12 @@ echo \$? > status
 # then waited for by their numbers: a search of every process at each look
 # took more of the machine than the runs it waited on.
 hosts=\$(pgrep -s \$\$ -x conhost.exe)
-waits=0
-for host in \$hosts; do
-  while [ -e /proc/\$host ] && [ \$waits -lt 200 ]; do
-    sleep 0.05
-    waits=\$((waits + 1))
-  done
-done
+hosts_gone() { for host in \$hosts; do [ ! -e /proc/\$host ] || return 1; done; }
+$(declare -f wait_within)
+wait_within 10 hosts_gone
 stty -g > after
 SCRIPT
-  tmux_ -f /dev/null new-session -d -x 80 -y 24 -s bill "sh '$work/run.sh'" \; \
+  tmux_ -f /dev/null new-session -d -x 80 -y 24 -s bill "bash '$work/run.sh'" \; \
     set-option -t bill remain-on-exit on > /dev/null
 }
 
@@ -67,10 +63,10 @@ shows() { screen | grep -qF -- "$1"; }
 ended() { [ "$(pane '#{pane_dead}')" = 1 ]; }
 cursor_at() { [ "$(pane '#{cursor_x},#{cursor_y}')" = "$1" ]; }
 
-# bill_screen FIRST FURTHER TOTAL: the bill alone at the top of the screen,
-# the rest blank.
+# bill_screen BILL: the bill (a row's, as texts.sh gives it) alone at the
+# top of the screen, the rest blank.
 bill_screen() {
-  bill_lines "$@" | as_cells
+  printf '%s' "$1" | as_cells
   for _ in $(seq 19); do echo; done
 }
 
@@ -110,34 +106,27 @@ shows_the_bill_of() {
   return 1
 }
 
-# shows_bill_screen FIRST FURTHER TOTAL: whether the screen is the bill
-# alone at its top, the cursor below it.
+# shows_bill_screen BILL: whether the screen is the bill alone at its top,
+# the cursor below it.
 shows_bill_screen() {
-  bill_screen "$1" "$2" "$3" > "$work/expected"
+  bill_screen "$1" > "$work/expected"
   shows_the_bill_of "$work/expected"
 }
 
-# check_bill_screen WHAT FIRST FURTHER TOTAL: passes if the screen is the
-# bill alone at its top, the cursor below it; fails saying WHAT otherwise.
+# check_bill_screen WHAT BILL: passes if the screen is the bill alone at
+# its top, the cursor below it; fails saying WHAT otherwise.
 check_bill_screen() {
-  if shows_bill_screen "$2" "$3" "$4"; then
+  if shows_bill_screen "$2"; then
     pass
   else
-    fail "$1: not the bill $2/$3/$4 alone at the top, the cursor at 0,5"
+    fail "$1: not this bill alone at the top, the cursor at 0,5: $2"
   fi
 }
 
 # Whether the run is still waiting a moment (0.7 seconds, or SECONDS) from
 # now: past the half second after the bill in which keys are dropped, so
 # that a key sent next counts.
-still_waiting() {
-  local checks
-  checks=$(awk -v seconds="${1:-0.7}" 'BEGIN { print int(seconds / 0.05) }')
-  for _ in $(seq "$checks"); do
-    ended && return 1
-    sleep 0.05
-  done
-}
+still_waiting() { ! wait_within "${1:-0.7}" ended; }
 
 # key_ends_the_run KEY: the run waits on without a key, then KEY, pressed
 # once the half second after the bill in which keys are ignored is over,
@@ -161,13 +150,14 @@ key_ends_the_run() {
 
 # typed_sample_bill: the bill table's first row, one ordinary run, for the
 # tests that type it: its three answers in `sample_typed`, its first-hour,
-# further-hours and total amounts in `sample_amounts`.
+# further-hours and total amounts in `sample_amounts`, its bill in
+# `sample_bill_text`.
 typed_sample_bill() {
-  read_table 5 bill_cases.txt
-  mapfile -t sample_typed <<< "${fields[1]%$'\n'}"
-  sample_amounts=("${fields[@]:2:3}")
+  mapfile -t sample_typed <<< "${bill_runs[1]%$'\n'}"
+  sample_amounts=("${bill_runs[@]:2:3}")
+  sample_bill_text=${bill_runs[5]}
   if [ "${#sample_typed[@]}" -ne 3 ]; then
-    echo "the bill table's first row is not three answers: ${fields[1]}"
+    echo "the bill table's first row is not three answers: ${bill_runs[1]}"
     exit 1
   fi
 }
@@ -182,7 +172,7 @@ bill_alone_on_a_screen_with_history() {
   typed_sample_bill
   if [ -z "$expected" ]; then
     expected=$work/expected-bill
-    bill_screen "${sample_amounts[@]}" > "$expected"
+    bill_screen "$sample_bill_text" > "$expected"
   fi
   start_command "seq 50; $command"
   answer_all "${sample_typed[@]}"

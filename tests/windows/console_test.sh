@@ -26,13 +26,15 @@ cp "$probe" "$work/console_probe.exe"
 
 # The bill when no hours are read.
 bill_row "no answers at all"
-no_hours_bill=("${row_bill[@]}")
+no_hours_bill=$row_bill_text
 # The answers typed in most runs, 5, Tamu and 3, and those that cmd
 # redirects into the .exe: the table's row for them, and their bill.
 bill_row "carriage returns"
 printf '%s' "$row_answers" > "$work/answers.txt"
-answers_bill=("${row_bill[@]}")
-# The same with a first line longer than a fill.
+answers_bill=$row_bill_text
+answers_output=$row_output
+answers_total=${row_bill[2]}
+# The same with a long first line, 600 blanks after the 5.
 printf '5%600s\r\nTamu\r\n3\r\n' '' > "$work/long-line.txt"
 
 # Starts biaya-warnet.exe with ARGUMENTS (redirections, say).
@@ -82,11 +84,11 @@ second_enter_case() {
     stop
     return 1
   fi
-  if ! wait_until shows "$(on_screen total_label)${answers_bill[2]}"; then
+  if ! wait_until shows "$(on_screen total_label)$answers_total"; then
     fail "$1: no bill"
   elif ! still_waiting 1; then
     fail "$1: the second Enter ended the key wait"
-  elif ! shows_bill_screen "${answers_bill[@]}"; then
+  elif ! shows_bill_screen "$answers_bill"; then
     fail "$1: not the bill alone at the top"
     cat "$work/screen"
   else
@@ -123,7 +125,7 @@ console_left_in_broken_modes() {
     rm -f "$work/report.txt"
     start_command "wine cmd /c \"console_probe.exe $leave & console_probe.exe run report.txt biaya-warnet.exe\""
     answer_all 5 Tamu 3
-    check_bill_screen "$what" "${answers_bill[@]}"
+    check_bill_screen "$what" "$answers_bill"
     key_ends_the_run q
     if reported_modes_are "$input" "$output"; then
       pass
@@ -164,7 +166,7 @@ bill_to_a_file() {
   blank_screen() { [ -z "$(screen | tr -d '\n ')" ] && cursor_at 0,0; }
   if wait_until blank_screen; then pass; else fail "the console was not cleared"; fi
   key_ends_the_run Up
-  piped_output "${answers_bill[@]}" | with_crlf > "$work/expected"
+  printf '%s' "$answers_output" | with_crlf > "$work/expected"
   if same_bytes "$work/expected" "$work/bill"; then pass; else fail "the file's bytes differ"; fi
   stop
 }
@@ -199,9 +201,9 @@ end_of_input_at_the_console() {
     answer_keys computer_prompt $q1 && answer_keys user_prompt $q2 &&
       if [ "$q3" != - ]; then answer_keys hours_prompt $q3; fi
     if [ "$billed" = "no hours" ]; then
-      check_bill_screen "$what" "${no_hours_bill[@]}"
+      check_bill_screen "$what" "$no_hours_bill"
     else
-      check_bill_screen "$what" "${answers_bill[@]}"
+      check_bill_screen "$what" "$answers_bill"
     fi
     key_ends_the_run q
     stop
@@ -222,7 +224,7 @@ redirected_answers_with_the_console_keyboard() {
   local what command
   while IFS='|' read -r what command; do
     start_command "wine cmd /c \"$command\""
-    check_bill_screen "answers $what" "${answers_bill[@]}"
+    check_bill_screen "answers $what" "$answers_bill"
     key_ends_the_run x
     stop
   done <<'CASES'
@@ -237,7 +239,7 @@ CASES
 long_first_line_typed() {
   start ""
   answer_all "5$(printf '%600s' '')" Tamu 3
-  check_bill_screen "a long first line typed" "${answers_bill[@]}"
+  check_bill_screen "a long first line typed" "$answers_bill"
   key_ends_the_run q
   stop
 }
@@ -259,7 +261,7 @@ long_hours_line_typed_in_cmd() {
     tmux_ send-keys -t bill -l biaya-warnet.exe && tmux_ send-keys -t bill Enter
     answer computer_prompt 5 && answer user_prompt Tamu &&
       answer hours_prompt "3$(printf "%${blanks}s" '')echo pasted> leaked.txt"
-    if ! shows_bill_screen "${answers_bill[@]}"; then
+    if ! shows_bill_screen "$answers_bill"; then
       fail "$blanks blanks, then a command, at the hours: not the bill for 3 hours"
     elif ! still_waiting; then
       fail "$blanks blanks, then a command, at the hours: the run ended before a key"
@@ -284,7 +286,7 @@ long_hours_line_typed_in_cmd() {
 # those colours: every cell of the screen shows them and no other.
 colours_it_started_in() {
   start_command "wine cmd /c \"color 1F & biaya-warnet.exe < answers.txt\""
-  check_bill_screen colours "${answers_bill[@]}"
+  check_bill_screen colours "$answers_bill"
   tmux_ capture-pane -p -e -N -t bill > "$work/cells"
   local colours lines
   colours=$(grep -o $'\e\[[0-9;]*m' "$work/cells" | sort -u | tr -d '\033' | tr '\n' ' ')
@@ -322,7 +324,7 @@ ctrl_c_in_the_key_wait() {
   rm -f "$work/report.txt"
   start_command "wine console_probe.exe run report.txt biaya-warnet.exe"
   answer_all 5 Tamu 3
-  if ! shows_bill_screen "${answers_bill[@]}"; then
+  if ! shows_bill_screen "$answers_bill"; then
     fail "Ctrl+C in the wait: no bill before it"
   fi
   still_waiting || fail "Ctrl+C in the wait: the run ended before it"
@@ -334,8 +336,8 @@ ctrl_c_in_the_key_wait() {
     fail "Ctrl+C in the key wait: no report from the probe"
   elif [ "$before" != "$after" ]; then
     fail "Ctrl+C in the key wait left the console input mode $after, not $before"
-  elif ! tmux_ capture-pane -p -S - -t bill | grep -x -A 2 -F "$(bill_screen "${answers_bill[@]}" |
-    head -n 1)" | cmp -s - <(bill_screen "${answers_bill[@]}" | head -n 3); then
+  elif ! tmux_ capture-pane -p -S - -t bill | grep -x -A 2 -F "$(bill_screen "$answers_bill" |
+    head -n 1)" | cmp -s - <(bill_screen "$answers_bill" | head -n 3); then
     # (tmux's own line about the ended pane may have scrolled it up by one.)
     fail "Ctrl+C in the key wait: the bill is gone"
     screen

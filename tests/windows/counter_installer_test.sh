@@ -2,8 +2,11 @@
 # counter_installer_test.sh BUILD VERSION SOURCE VERSION_PROBE: the
 # installer CPack makes from the build in BUILD, and one of the next version
 # made here from SOURCE (the program alone), at a counter, in the tests'
-# prefix: the program running there, waiting at its first question, and
-# folders asked for with /D= that cannot be used. Each case below is run
+# prefix: the program running there, waiting at its first question,
+# folders asked for with /D= that cannot be used or are spelled as Windows
+# takes them but NSIS does not, a reinstall in place, and an install made
+# by this program's first installer (made here from its commit in
+# SOURCE's repository, see installs.sh). Each case below is run
 # in turn, on what the one before left: its exit status, then the program
 # folders, the shortcuts, the entries in the list of installed programs
 # (both views of the registry, and the current user's) and the installed
@@ -37,6 +40,11 @@ run_logged "the program of version $next" cmake -S "$source" -B "$work/next" \
 run_logged "the program of version $next" cmake --build "$work/next" -j 4
 make_installer "$work/next" "$work/next" "$next"
 setup[$next]=$installer
+toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build/CMakeCache.txt")
+make_oldest_installer "$source" "${toolchain##*/}" "$work/oldest"
+setup[oldest]=$installer
+oldest=${installer##*/biaya-warnet-}
+oldest=${oldest%-win*}
 case ${setup[$version]} in
   *-win64-setup.exe) default='C:\Program Files\biaya-warnet' ;;
   *) default='C:\Program Files (x86)\biaya-warnet' ;;
@@ -124,6 +132,7 @@ run_case() {
   case $action in
     'install this') wine_ "${setup[$version]}" /S "${into[@]}" ;;
     'install next') wine_ "${setup[$next]}" /S "${into[@]}" ;;
+    'install oldest') wine_ "${setup[oldest]}" /S "${into[@]}" ;;
     uninstall) wine_ "$where\\uninstall.exe" /S ;;
     'uninstall in place')
       read -ra into <<< "_?=$where"
@@ -143,6 +152,7 @@ while IFS='|' read -r what running fixture action folder want after after_versio
   case $after_version in
     this) after_version=$version ;;
     next) after_version=$next ;;
+    oldest) after_version=$oldest ;;
   esac
   run_case "$what" "$running" "$fixture" "$action" "$folder" "$want" "$after" "$after_version"
 done << 'EOF'
@@ -157,6 +167,16 @@ into that folder, writable|no|-|install this|C:\ro\biaya-warnet|0|C:\ro\biaya-wa
 onto a drive that is not there|no|-|install this|Q:\Kasir\biaya-warnet|4|C:\ro\biaya-warnet|this
 into a folder a file stands in for|no|file|install this|C:\Kasir\biaya-warnet|4|C:\ro\biaya-warnet|this
 into that folder, the file gone|no|-|install this|C:\Kasir\biaya-warnet|0|C:\Kasir\biaya-warnet|this
+reinstalled in place|no|-|install this|C:\Kasir\biaya-warnet|0|C:\Kasir\biaya-warnet|this
+uninstalled after the reinstall, closed|no|-|uninstall|-|0|-|-
+installed by the first installer|no|-|install oldest|C:\biaya-warnet|0|C:\biaya-warnet|oldest
+installed over the first installer's install|no|-|install this|-|0|default|this
+into a folder with a trailing backslash|no|-|install this|C:\Kasir\biaya-warnet\|0|C:\Kasir\biaya-warnet|this
+into a folder with doubled backslashes|no|-|install this|C:\\Kasir\\kedua|0|C:\Kasir\kedua|this
+into a folder with forward slashes|no|-|install this|C:/Kasir/biaya-warnet|0|C:\Kasir\biaya-warnet|this
+onto a drive that is not there, a trailing backslash|no|-|install this|Q:\Kasir\|4|C:\Kasir\biaya-warnet|this
+into a drive's root|no|-|install this|C:\|4|C:\Kasir\biaya-warnet|this
+into a folder without its drive|no|-|install this|Kasir\biaya-warnet|4|C:\Kasir\biaya-warnet|this
 uninstalled in place, closed|no|-|uninstall in place|-|0|C:\Kasir\biaya-warnet|uninstaller
 EOF
 rm -rf "$readonly_folder"

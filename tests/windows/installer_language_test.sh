@@ -24,11 +24,7 @@ export WINEPREFIX=$work/prefix
 make_installer "$build" "$work/package" "$version"
 setup=$installer
 
-trap 'wineserver -k > /dev/null 2>&1; rm -rf "$work"' EXIT
-run_logged "a Wine prefix" wine_ wineboot -i
-run_logged "Wine's null display driver" wine_ reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
-# The desktop started by wineboot has no driver; the next one takes the null one.
-wineserver -k > /dev/null 2>&1
+null_display_prefix
 
 # shows LOCALE TEXT PROGRAM ARGUMENT...: whether PROGRAM, started under
 # LOCALE, shows TEXT as a line of its own in its windows.

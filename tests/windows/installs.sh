@@ -23,6 +23,50 @@ make_installer() {
   fi
 }
 
+# make_win32_installer SOURCE FOLDER VERSION: the 32-bit installer, made
+# in FOLDER from the sources in SOURCE (the program alone, seconds); its
+# path is left in $installer.
+make_win32_installer() {
+  run_logged "the 32-bit program" cmake -S "$1" -B "$2" -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=Release --toolchain "$1/cmake/mingw-w64-i686.cmake"
+  run_logged "the 32-bit program" cmake --build "$2" -j 4
+  make_installer "$2" "$2" "$3"
+}
+
+# The commit of this program's first installer, whose entry has no
+# InstallLocation (only its UninstallString and the product's key name the
+# folder), and whose Start-menu folder has the version in its name.
+oldest_installer_commit=e29c9ee26420835b83139cf1acb7295a7f63d706
+
+# make_oldest_installer SOURCE TOOLCHAIN FOLDER: the first installer, made
+# in FOLDER from that commit of the repository SOURCE is a clone of, with
+# TOOLCHAIN (its mingw-w64 toolchain file's name); its path is left in
+# $installer. Without that commit the test fails and ends there.
+make_oldest_installer() {
+  if ! git -C "$1" cat-file -e "$oldest_installer_commit^{commit}" 2> /dev/null; then
+    fail "no commit $oldest_installer_commit in $1: the first installer is made from it"
+    finish
+    exit
+  fi
+  mkdir -p "$3/source"
+  git -C "$1" archive "$oldest_installer_commit" | tar -x -C "$3/source"
+  run_logged "the first installer's program" cmake -S "$3/source" -B "$3/build" \
+    -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release --toolchain "$3/source/cmake/$2"
+  run_logged "the first installer's program" cmake --build "$3/build" -j 4
+  make_installer "$3/build" "$3" "$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$3/build/CMakeCache.txt")"
+}
+
+# null_display_prefix: makes the prefix in $WINEPREFIX, one of the test's
+# own, whose display driver is Wine's null one, so that its windows need
+# no X server; its server is stopped when the test ends.
+null_display_prefix() {
+  trap 'wineserver -k > /dev/null 2>&1; rm -rf "$work"' EXIT
+  run_logged "a Wine prefix" wine_ wineboot -i
+  run_logged "Wine's null display driver" wine_ reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
+  # The desktop started by wineboot has no driver; the next one takes the null one.
+  wineserver -k > /dev/null 2>&1
+}
+
 # What winepath gives for C:\, without starting Wine.
 drive=$WINEPREFIX/dosdevices/c:/
 entry_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\biaya-warnet'

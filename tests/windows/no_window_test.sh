@@ -21,7 +21,7 @@ run_without_window() {
   (cd "$work" && setsid timeout 60 wine no_window_launcher.exe answers.txt bill.txt \
     biaya-warnet.exe < /dev/null)
   local status=$?
-  piped_output "$3" "$4" "$5" | with_crlf > "$work/expected"
+  printf '%s' "$7" | with_crlf > "$work/expected"
   if [ "$status" != 0 ]; then
     fail "$what: exit status $status"
   elif ! same_bytes "$work/expected" "$work/bill.txt"; then
@@ -31,6 +31,5 @@ run_without_window() {
   fi
 }
 
-read_table 5 bill_cases.txt
-run_without_window "${fields[@]:0:5}"
+run_without_window "${bill_runs[@]:0:7}"
 finish

@@ -10,7 +10,9 @@
 # shortcut or key of the program is left. Where the case says so, the
 # second installer first meets the first one's program running: it ends
 # with status 3 and leaves the first install as it was, and goes through
-# once the program is closed.
+# once the program is closed. The first installer may be this program's
+# first 64-bit one (oldest-win64), made here from its commit in SOURCE's
+# repository (see installs.sh).
 set -u
 build=$1
 version=$2
@@ -23,10 +25,9 @@ skip_without "apt-get install cmake nsis wine mingw-w64" cpack makensis wine set
 
 declare -A setup
 make_installer "$build" "$work/win64" "$version"
-run_logged "the 32-bit program" cmake -S "$source" -B "$work/win32" -DBUILD_TESTING=OFF \
-  -DCMAKE_BUILD_TYPE=Release --toolchain "$source/cmake/mingw-w64-i686.cmake"
-run_logged "the 32-bit program" cmake --build "$work/win32" -j 4
-make_installer "$work/win32" "$work/win32" "$version"
+make_win32_installer "$source" "$work/win32" "$version"
+make_oldest_installer "$source" mingw-w64.cmake "$work/oldest-win64"
+setup[oldest-win64]=$installer
 for flavour in win32 win64; do
   setup[$flavour]=$work/$flavour/biaya-warnet-$version-$flavour-setup.exe
   [ -f "${setup[$flavour]}" ] || { fail "no ${setup[$flavour]##*/}"; finish; exit; }
@@ -82,5 +83,6 @@ done << 'EOF'
 win32 win64 running -
 win64 win32 running -
 win32 win64 closed C:\Kasir Warnet\biaya-warnet
+oldest-win64 win32 closed -
 EOF
 finish

@@ -13,11 +13,12 @@ skip_without "apt-get install wine" wine setsid timeout
 
 run() { setsid timeout 60 wine "$exe" "$@"; }
 
-# check WHAT ANSWERS FIRST FURTHER TOTAL: one row of the bill table.
+# check WHAT ANSWERS FIRST FURTHER TOTAL BILL OUTPUT: one row of the bill
+# table.
 check() {
   local what=$1
   printf '%s' "$2" > "$work/in"
-  piped_output "$3" "$4" "$5" | with_crlf > "$work/expected"
+  printf '%s' "$7" | with_crlf > "$work/expected"
   cat "$work/in" | run > "$work/out" 2> "$work/err"
   verify "$what, piped" "${PIPESTATUS[1]}"
   run < "$work/in" > "$work/out" 2> "$work/err"
@@ -47,11 +48,11 @@ for_each_bill_case check
 # file bills the next customer, and what reads the file next starts at the
 # line after the answers.
 bill_row "four hours"
-second_bill=("${row_bill[@]}")
+second_output=$row_output
 bill_row "a long hours line, then a second customer"
 printf '%s' "$row_answers" > "$work/in"
-piped_output "${row_bill[@]}" | with_crlf > "$work/expected.first"
-piped_output "${second_bill[@]}" | with_crlf > "$work/expected.next"
+printf '%s' "$row_output" | with_crlf > "$work/expected.first"
+printf '%s' "$second_output" | with_crlf > "$work/expected.next"
 # One file open for both runs; each run judged by its own status and its
 # own output, so that a failure says which run it was.
 {

@@ -26,6 +26,8 @@ add_executable(version_probe windows/version_probe.cpp)
 target_link_libraries(version_probe PRIVATE version)
 # Reads the texts of the windows a program shows.
 add_executable(window_text_probe windows/window_text_probe.cpp)
+# Goes through an installer's pages, as far as its question and beyond.
+add_executable(installer_driver windows/installer_driver.cpp)
 
 add_test(NAME windows.bill_from_redirected_answers
   COMMAND ${wine_script} ${windows_tests}/pipe_test.sh $<TARGET_FILE:biaya-warnet>)
@@ -63,6 +65,13 @@ add_test(NAME windows.installer_at_a_counter
   COMMAND ${wine_script} ${windows_tests}/counter_installer_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
           ${PROJECT_SOURCE_DIR} $<TARGET_FILE:version_probe>)
 set_tests_properties(windows.installer_at_a_counter PROPERTIES RUN_SERIAL TRUE)
+# Two installers at once, the first one's pages gone through, the second
+# in the 64-bit build's tests the 32-bit one (the program alone, seconds):
+# in a prefix of its own, whose windows need no X server, beside the other
+# tests.
+add_test(NAME windows.installers_one_at_a_time
+  COMMAND ${wine_script} ${windows_tests}/one_at_a_time_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+          $<TARGET_FILE:installer_driver> ${PROJECT_SOURCE_DIR})
 # The two installers, one over the other, on 64-bit Windows: in the 64-bit
 # build's tests, which make the 32-bit installer too (the program alone,
 # seconds). Alone, as the round trip above.

@@ -4,13 +4,9 @@
 // the text of each of its windows and of every control in them, one a line
 // in UTF-8, then ends the program. Exits 1 when the program cannot start or
 // shows no page within a minute, or ends before it does.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
+#include "window_texts.h"
 // shellapi.h takes the types of windows.h.
-// clang-format off
-#include <windows.h>
 #include <shellapi.h>
-// clang-format on
 
 #include <cstdio>
 #include <string>
@@ -22,50 +18,12 @@ constexpr int kLooks = 600;
 constexpr DWORD kLookMilliseconds = 100;
 constexpr int kSettledLooks = 2;
 
-struct Search {
-  DWORD process;
-  std::vector<std::wstring> texts;
-};
-
-// WM_GETTEXT crosses to the program's own thread: a program that is busy
-// is given a second, not waited for.
-void addText(HWND window, Search& search) {
-  DWORD_PTR length = 0;
-  if (SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length) == 0 ||
-      length == 0) {
-    return;
-  }
-  std::wstring text(length + 1, L'\0');
-  DWORD_PTR copied = 0;
-  if (SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                          SMTO_ABORTIFHUNG, 1000, &copied) != 0) {
-    text.resize(copied);
-    search.texts.push_back(text);
-  }
-}
-
-BOOL CALLBACK addControl(HWND control, LPARAM search) {
-  if (IsWindowVisible(control) != 0) {
-    addText(control, *reinterpret_cast<Search*>(search));
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK addWindow(HWND window, LPARAM lparam) {
-  auto& search = *reinterpret_cast<Search*>(lparam);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search.process && IsWindowVisible(window) != 0) {
-    addText(window, search);
-    EnumChildWindows(window, addControl, lparam);  // every control, nested ones too
-  }
-  return TRUE;
-}
-
 std::vector<std::wstring> textsOf(DWORD process) {
-  Search search{process, {}};
-  EnumWindows(addWindow, reinterpret_cast<LPARAM>(&search));
-  return search.texts;
+  std::vector<std::wstring> texts;
+  for (const WindowTexts& shown : windowsOf(process)) {
+    texts.insert(texts.end(), shown.texts.begin(), shown.texts.end());
+  }
+  return texts;
 }
 
 void writeUtf8(const std::wstring& text) {
@@ -93,11 +51,7 @@ int main() {
     std::fprintf(stderr, "usage: window_text_probe PROGRAM [ARGUMENT...]\n");
     return 2;
   }
-  std::wstring command = std::wstring(L"\"") + arguments[1] + L"\"";
-  for (int i = 2; i < count; ++i) {
-    command += L" ";
-    command += arguments[i];
-  }
+  std::wstring command = commandFrom(arguments, count, 1);
   LocalFree(arguments);
 
   STARTUPINFOW startup{};
