@@ -6,6 +6,7 @@
 # 0.7 s after the bill ends the run at once, with status 0.
 set -u
 program=$(realpath "$1")
+# shellcheck source=support/checks.sh
 . "$(dirname "$0")/support/checks.sh"
 skip_without "apt-get install xterm xvfb xdotool" Xvfb xterm xdotool stty
 
@@ -17,7 +18,8 @@ xvfb=$!
 trap 'kill "$xvfb" 2> /dev/null; rm -rf "$work"' EXIT
 display_given() { [ -s "$work/display" ]; }
 wait_until display_given || { echo "FAILED: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 
 # Opens the program in an xterm and waits until its window is mapped and
 # has the focus, and the program has started. The font is the X server's
@@ -25,6 +27,7 @@ export DISPLAY=":$(cat "$work/display")"
 # slow the window or change it.
 open_window() {
   rm -f "$work/shell" "$work/status"
+  # shellcheck disable=SC2016 # the shell in the window expands them
   xterm -fn fixed -geometry 80x24 -e sh -c 'echo $$ > "$1"; "$0"; echo $? > "$2"' \
     "$program" "$work/shell" "$work/status" &
   xterm_pid=$!

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the shell tests share: a folder for the run's files, a skip where a
 # tool is missing, a count of the checks that passed and failed (pass and
 # fail, which every check calls once; finish says the count), a

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the shell tests share that run a Windows program under Wine from a
 # shell and judge it by its status and what it wrote. Sourced; not run.
 #

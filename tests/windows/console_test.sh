@@ -15,8 +15,11 @@
 set -u
 exe=$1
 probe=$2
+# shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# shellcheck source=../support/texts.sh
 . "$(dirname "$0")/../support/texts.sh"
+# shellcheck source=../support/tmux.sh
 . "$(dirname "$0")/../support/tmux.sh"
 skip_without "apt-get install wine tmux" wine tmux
 
@@ -101,6 +104,7 @@ second_enter_case() {
 # output mode OUTPUT ("-": either) before the run, and each the same after.
 reported_modes_are() {
   local in_before in_after status out_before out_after
+  # shellcheck disable=SC2034 # the report's fields in their order; its status is not looked at here
   wait_until test -s "$work/report.txt" &&
     read -r in_before in_after status out_before out_after < <(tr -d '\r' < "$work/report.txt") ||
     return 1

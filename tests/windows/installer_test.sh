@@ -13,10 +13,14 @@ set -u
 build=$1
 version=$2
 readme=$3
+# shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# shellcheck source=../support/texts.sh
 . "$(dirname "$0")/../support/texts.sh"
 skip_without "apt-get install cmake nsis wine" cpack makensis wine setsid timeout
+# shellcheck source=installs.sh
 . "$(dirname "$0")/installs.sh"
+# shellcheck source=../support/wine.sh
 . "$(dirname "$0")/../support/wine.sh"
 
 make_installer "$build" "$work/package" "$version"

@@ -6,12 +6,15 @@
 # or to wait on and every run must end by itself.
 set -u
 exe=$1
+# shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# shellcheck source=../support/texts.sh
 . "$(dirname "$0")/../support/texts.sh"
+# shellcheck source=../support/wine.sh
 . "$(dirname "$0")/../support/wine.sh"
 skip_without "apt-get install wine" wine setsid timeout
 
-run() { setsid timeout 60 wine "$exe" "$@"; }
+run() { setsid timeout 60 wine "$exe"; }
 
 # check WHAT ANSWERS FIRST FURTHER TOTAL BILL OUTPUT: one row of the bill
 # table.
@@ -19,6 +22,7 @@ check() {
   local what=$1
   printf '%s' "$2" > "$work/in"
   printf '%s' "$7" | with_crlf > "$work/expected"
+  # shellcheck disable=SC2002 # a pipe is what is tried
   cat "$work/in" | run > "$work/out" 2> "$work/err"
   verify "$what, piped" "${PIPESTATUS[1]}"
   run < "$work/in" > "$work/out" 2> "$work/err"
@@ -75,10 +79,8 @@ fi
 
 # Output that cannot be written is dropped; the run still ends with 0.
 printf '5\nTamu\n3\n' > "$work/in"
-run < "$work/in" >&- 2> "$work/err"
-[ $? -eq 0 ] && pass || fail "closed standard output"
-run < "$work/in" > /dev/full 2> "$work/err"
-[ $? -eq 0 ] && pass || fail "full disk"
+run < "$work/in" >&- 2> "$work/err" && pass || fail "closed standard output"
+run < "$work/in" > /dev/full 2> "$work/err" && pass || fail "full disk"
 run < "$work/in" 2> "$work/err" | true
 [ "${PIPESTATUS[0]}" -eq 0 ] && pass || fail "pipe whose reader has gone"
 
