@@ -56,6 +56,10 @@ program_started() {
 waiting_raw() {
   stty -a -F "$(readlink "/proc/$program_pid/fd/0")" 2> /dev/null | grep -q -- '-icanon'
 }
+# Its terminal still in line mode: the key wait has not begun.
+in_line_mode() {
+  stty -a -F "$(readlink "/proc/$program_pid/fd/0")" 2> /dev/null | grep -qE '(^| )icanon( |$)'
+}
 ended() { [ -s "$work/status" ]; }
 waiting_or_ended() { ended || waiting_raw; }
 # Ends the program if it still runs, and waits for its window to close.
@@ -85,13 +89,14 @@ key_ends_the_run() {
 
 # A double tap of Enter at the hours, the second Enter 150 ms after the
 # first. The key wait cannot begin before the first Enter, so a second one
-# sent less than the half second after the first was pressed reached the
-# program before the wait or in its first half second: it must not end the
-# run. Sent later, as a machine busy elsewhere can make it, it proves
-# nothing either way, and the double tap is tried again, three times at
-# most. (What xterm itself takes to hand the key on is not measured.)
+# sent less than the half second after the first was pressed, or sent
+# while the terminal was still in line mode, reached the program before
+# the wait or in its first half second: it must not end the run. Sent
+# later, as a machine busy elsewhere can make it, it proves nothing either
+# way, and the double tap is tried again, three times at most. (What xterm
+# itself takes to hand the key on is not measured.)
 double_enter() {
-  local pressed sent
+  local pressed sent before_the_wait=
   open_window
   answer 5
   answer Tamu
@@ -101,9 +106,10 @@ double_enter() {
   sleep 0.15  # the operator's finger, not a synchronisation
   xdotool key Return
   sent=$(now_us)
+  in_line_mode && before_the_wait=yes
   if ! wait_until waiting_or_ended; then
     fail "the key wait did not begin"
-  elif ((sent - pressed >= 500000)); then
+  elif [ -z "$before_the_wait" ] && ((sent - pressed >= 500000)); then
     echo "note: the second Enter was sent $(((sent - pressed) / 1000)) ms after the first; once more"
     close_window
     return 1
