@@ -11,8 +11,11 @@
 set -u
 program=$(realpath "$1")
 readme=$2
+# shellcheck source=support/checks.sh
 . "$(dirname "$0")/support/checks.sh"
+# shellcheck source=support/texts.sh
 . "$(dirname "$0")/support/texts.sh"
+# shellcheck source=support/tmux.sh
 . "$(dirname "$0")/support/tmux.sh"
 skip_without "apt-get install tmux" tmux
 

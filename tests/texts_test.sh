@@ -3,6 +3,7 @@
 # gives each escape its byte and refuses what it cannot read, so that no
 # test runs on a table read otherwise than it is written.
 set -u
+# shellcheck source=support/checks.sh
 . "$(dirname "$0")/support/checks.sh"
 reader=$(dirname "$0")/support/texts.pl
 
@@ -10,6 +11,7 @@ reader=$(dirname "$0")/support/texts.pl
 # EXPECTED (printf's notation, each field ended by \0).
 reads() {
   printf '# a comment\n\n%s\n' "$2" > "$work/table"
+  # shellcheck disable=SC2059 # the expected bytes are written as printf escapes
   printf "$3" > "$work/expected"
   if perl "$reader" "$1" "$work/table" > "$work/got" && same_bytes "$work/expected" "$work/got"; then
     pass
@@ -38,6 +40,7 @@ reads 3 '||' '\0\0\0'
 reads 2 '\xEF\xbb|{2*\x41}' '\xef\xbb\0AA\0'
 refuses 2 'a bell\a|x'
 refuses 2 'a\|bar'
+# shellcheck disable=SC1003 # the row's text is meant to end in a backslash
 refuses 2 'ends in a backslash|x\'
 refuses 2 '{3*\a}|x'
 refuses 2 'one hexadecimal digit\x4|x'

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2154 # the version, the summary and the rest come from FACTS
 # deb_test.sh SOURCE FACTS CHECK PACKAGES: the Debian package that the deb
 # workflow makes of SOURCE, held to Debian's standards and to the facts it
 # must state (FACTS, written by the build from their homes: the version,
@@ -30,8 +31,11 @@ source=$1
 facts=$2
 check=$3
 packages=$4
+# shellcheck source=common.sh
 . "$(dirname "$0")/common.sh"
+# shellcheck source=../support/locales.sh
 . "$(dirname "$0")/../support/locales.sh"
+# shellcheck source=/dev/null # the build writes it (package_facts.sh)
 . "$facts"
 # CPack computes the dependencies with dpkg-shlibdeps, after `file` has
 # told it which files are programs.
@@ -49,7 +53,7 @@ if [ "$check" = build ]; then
 fi
 deb=$(ls "$packages"/src/build-package/biaya-warnet_"$version"_*.deb 2> /dev/null)
 [ -n "$deb" ] || { fail "no biaya-warnet_${version}_*.deb"; finish; exit; }
-echo "$(basename "$deb")"
+basename "$deb"
 [ "$check" = build ] && pass
 dpkg-deb -x "$deb" "$work/root"
 

@@ -10,6 +10,7 @@
 # and they are all still there afterwards.
 set -u
 source=$1
+# shellcheck source=common.sh
 . "$(dirname "$0")/common.sh"
 skip_without "apt-get install dpkg-dev file" cpack dpkg-shlibdeps file
 prefix=$work/prefix

@@ -10,6 +10,7 @@
 # the step.
 set -u
 source=$1
+# shellcheck source=common.sh
 . "$(dirname "$0")/common.sh"
 skip_without "apt-get install po4a" po4a msgattrib
 copy_sources "$source" "$work/src"
@@ -50,6 +51,7 @@ else
   cat "$work/log"
   # CMake's message wraps its text, and indents it.
   tr -s ' \n' ' ' < "$work/log" > "$work/said"
+  # shellcheck disable=SC2016 # the backquotes are the message's own
   for expected in "(changed): $(sed -n "${changed}p" "$page" | cut -c 1-20)" \
     "(new): A paragraph never translated." \
     'Run `cmake --build build --target update-manual-translation`'; do

@@ -8,6 +8,7 @@
 # two agree only if a plain build takes it from the commit.
 set -u
 source=$1
+# shellcheck source=common.sh
 . "$(dirname "$0")/common.sh"
 skip_without "apt-get install git dpkg-dev file nsis g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix" \
   cpack git dpkg-shlibdeps file makensis x86_64-w64-mingw32-g++ i686-w64-mingw32-g++
@@ -45,7 +46,9 @@ build-windows32-package/biaya-warnet.exe
 build-windows32-package/biaya-warnet-*-win32.zip
 build-windows32-package/biaya-warnet-*-win32-setup.exe'
 for pattern in $made; do
+  # shellcheck disable=SC2086 # the pattern is a glob, to be expanded
   first=$(ls "$one"/$pattern 2> /dev/null)
+  # shellcheck disable=SC2086 # the same
   second=$(ls "$two"/$pattern 2> /dev/null)
   if [ -z "$first" ] || [ -z "$second" ]; then
     fail "no $pattern"

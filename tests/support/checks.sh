@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the shell tests share: a folder for the run's files, a skip where a
 # tool is missing, a count of the checks that passed and failed (pass and
 # fail, which every check calls once; finish says the count), a
@@ -55,6 +56,10 @@ same_bytes() {
        }' <(cat -vET -- "$1") <(cat -vET -- "$work/same_bytes.got")
   return 1
 }
+
+# now_us: the time now, in microseconds (whichever decimal mark the locale
+# has), for a test that judges by the time it measured.
+now_us() { echo "${EPOCHREALTIME/[.,]/}"; }
 
 # wait_within SECONDS COMMAND...: the one bounded wait of the shell tests.
 # Runs COMMAND every 0.05 seconds until it succeeds, for at most SECONDS

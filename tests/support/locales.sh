@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154 # $work is checks.sh's, sourced first
 # use_locales LOCALE...: the locales (as id_ID.UTF-8) compiled into the
 # test's folder and LOCPATH pointing the C library there, for the programs
 # the test starts: a fresh machine has no locale generated beyond C.UTF-8,

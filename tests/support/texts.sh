@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034,SC2154 # what it sets is for the tests that source it; the tables are set through read_table's name reference
 # The program's texts (run_text.txt) and the bill table (bill_cases.txt)
 # for the shell tests, read once by support/texts.pl when this is sourced,
 # with the texts each row's run is held against, and the views of them the

@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154,SC2034 # $work and the tables are checks.sh's and texts.sh's, sourced first; what it sets is for the tests
 # The tests' tmux driver: a program run in a fresh tmux session at 80x24,
 # seen as the operator sees it, cell by cell, and typed at key by key.
 # Sourced after checks.sh and texts.sh; needs tmux.
@@ -126,6 +128,7 @@ check_bill_screen() {
 # Whether the run is still waiting a moment (0.7 seconds, or SECONDS) from
 # now: past the half second after the bill in which keys are dropped, so
 # that a key sent next counts.
+# shellcheck disable=SC2120 # SECONDS may be left out
 still_waiting() { ! wait_within "${1:-0.7}" ended; }
 
 # key_ends_the_run KEY: the run waits on without a key, then KEY, pressed

@@ -168,36 +168,62 @@ class Waiter {
 };
 
 constexpr std::chrono::milliseconds kGuard{warnet::console::kBillGuardMilliseconds};
+using Clock = std::chrono::steady_clock;
+
+std::string millisecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count()) +
+         " ms";
+}
+
+// How a wait's key meant for its first half second went.
+enum class GuardKey { kDiscarded, kEndedTheWait, kTooLateToTell };
 
 // A key put in at once, in the wait's first half second, is taken away
-// without ending it.
-bool keyInTheGuardDiscarded(HANDLE input, const Waiter& waiter, const std::string& context) {
+// without ending it. The half second cannot begin before the wait did
+// (`waitBegun`), so a key put in less than that after it was put in it for
+// sure; one that this machine put in later, busy elsewhere, may have come
+// after the half second, and ending the wait is then no fault.
+GuardKey keyInTheGuard(HANDLE input, const Waiter& waiter, Clock::time_point waitBegun,
+                       const std::string& context) {
   put(input, keyEvent(true, 'Q', 'q'));
+  const auto keyPut = Clock::now();
+  const bool surelyInTheGuard = keyPut - waitBegun < kGuard;
   if (!waitUntil([&] { return pendingEvents(input) == 0; }, kGuard / 2)) {
     fail(context + ": a key in the first half second was left unread");
   }
-  if (waitUntil([&] { return waiter.ended(); }, 50ms)) {
-    fail(context + ": a key in the first half second ended the wait");
-    return false;
+  if (!waitUntil([&] { return waiter.ended(); }, 50ms)) {
+    return GuardKey::kDiscarded;
   }
-  return true;
+  if (!surelyInTheGuard) {
+    return GuardKey::kTooLateToTell;
+  }
+  fail(context + ": a key in the first half second ended the wait (put in " +
+       millisecondsBetween(waitBegun, keyPut) + " after the wait began, seen ended " +
+       millisecondsBetween(keyPut, Clock::now()) + " later)");
+  return GuardKey::kEndedTheWait;
 }
 
 // One wait from `startMode`: a key in the guard, then every passed-over
-// event, then `ending`.
-void oneWait(HANDLE input, DWORD startMode, const NamedEvent& ending) {
-  const std::string context = std::string(ending.name) + ", from mode " + std::to_string(startMode);
+// event, then `ending`. Gives false when the key meant for the guard came
+// too late to tell whether it was in it, so that no check was made.
+bool oneWait(HANDLE input, DWORD startMode, const NamedEvent& ending, const std::string& context) {
   SetConsoleMode(input, startMode);
   FlushConsoleInputBuffer(input);
+  const auto waitBegun = Clock::now();
   const Waiter waiter;
   if (!waitUntil([&] { return modeOf(input) != startMode; }, 10s)) {
     fail(context + ": the wait never changed the input mode");
     std::fflush(stdout);
     ExitProcess(1);
   }
-  const auto guardOver = std::chrono::steady_clock::now() + kGuard + 200ms;
-  if (!keyInTheGuardDiscarded(input, waiter, context)) {
-    return;
+  const auto guardOver = Clock::now() + kGuard + 200ms;
+  switch (keyInTheGuard(input, waiter, waitBegun, context)) {
+    case GuardKey::kDiscarded:
+      break;
+    case GuardKey::kEndedTheWait:
+      return true;
+    case GuardKey::kTooLateToTell:
+      return false;
   }
   // The half second is the behaviour looked at, not a wait for something.
   std::this_thread::sleep_until(guardOver);
@@ -211,7 +237,7 @@ void oneWait(HANDLE input, DWORD startMode, const NamedEvent& ending) {
     }
     if (waitUntil([&] { return waiter.ended(); }, 50ms)) {
       fail(context + ": " + event.name + " ended the wait");
-      return;
+      return true;
     }
   }
   put(input, ending.event);
@@ -226,14 +252,25 @@ void oneWait(HANDLE input, DWORD startMode, const NamedEvent& ending) {
   if (modeOf(input) != startMode) {
     fail(context + ": the input mode after is " + std::to_string(modeOf(input)));
   }
+  return true;
 }
 
+// Each wait is tried again, three times at most, while its key for the
+// first half second comes too late to tell.
 int checkKeyWait() {
   const HANDLE input = openConsole("CONIN$");
   const DWORD usual = modeOf(input);
   for (const DWORD startMode : {usual, usual | ENABLE_VIRTUAL_TERMINAL_INPUT}) {
     for (const NamedEvent& ending : endingKeys()) {
-      oneWait(input, startMode, ending);
+      const std::string context =
+          std::string(ending.name) + ", from mode " + std::to_string(startMode);
+      int tries = 1;
+      while (!oneWait(input, startMode, ending, context)) {
+        if (++tries > 3) {
+          fail(context + ": the key for the first half second was put in too late, three times");
+          break;
+        }
+      }
     }
   }
   SetConsoleMode(input, usual);

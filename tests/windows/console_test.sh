@@ -15,8 +15,11 @@
 set -u
 exe=$1
 probe=$2
+# shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# shellcheck source=../support/texts.sh
 . "$(dirname "$0")/../support/texts.sh"
+# shellcheck source=../support/tmux.sh
 . "$(dirname "$0")/../support/tmux.sh"
 skip_without "apt-get install wine tmux" wine tmux
 
@@ -45,25 +48,21 @@ start() { start_command "wine biaya-warnet.exe $1"; }
 # 150 ms after it (it arrives in the wait's first half second, a double
 # Enter). Still waiting a second later; a key then ends it. Started
 # directly and through cmd, as a double-click or a shortcut starts it.
+# The wait cannot begin before the hours' Enter, so a second Enter sent
+# less than the half second after it was in time; one that the machine
+# sent later proves nothing, and the case is tried again, three times at
+# most.
 second_enter_after_the_hours() {
-  local what command gap
+  local what command gap tries
   while IFS='|' read -r what command gap; do
-    start_command "$command"
-    answer computer_prompt 5 && answer user_prompt Tamu && answer_keys hours_prompt 3 Enter
-    # The gap between the two presses is what is tried, not a wait.
-    sleep "$gap"
-    tmux_ send-keys -t bill Enter
-    if ! wait_until shows "$(on_screen total_label)$answers_total"; then
-      fail "$what: no bill"
-    elif ! still_waiting 1; then
-      fail "$what: the second Enter ended the key wait"
-    elif ! shows_bill_screen "$answers_bill"; then
-      fail "$what: not the bill alone at the top"
-      cat "$work/screen"
-    else
-      key_ends_the_run q
-    fi
-    stop
+    tries=1
+    until second_enter_case "$what" "$command" "$gap"; do
+      if [ "$tries" -eq 3 ]; then
+        fail "$what: the second Enter was never sent within the half second"
+        break
+      fi
+      tries=$((tries + 1))
+    done
   done <<'CASES'
 with the hours' Enter, started directly|wine biaya-warnet.exe|0
 with the hours' Enter, through cmd|wine cmd /c biaya-warnet.exe|0
@@ -71,11 +70,41 @@ with the hours' Enter, through cmd|wine cmd /c biaya-warnet.exe|0
 150 ms after, through cmd|wine cmd /c biaya-warnet.exe|0.15
 CASES
 }
+# second_enter_case WHAT COMMAND GAP: one case; false, with no check made,
+# when the second Enter was sent too late to tell.
+second_enter_case() {
+  local pressed sent
+  start_command "$2"
+  answer computer_prompt 5 && answer user_prompt Tamu && answer_keys hours_prompt 3
+  pressed=$(now_us)
+  tmux_ send-keys -t bill Enter
+  # The gap between the two presses is what is tried, not a wait.
+  sleep "$3"
+  tmux_ send-keys -t bill Enter
+  sent=$(now_us)
+  if ((sent - pressed >= 500000)); then
+    echo "note: $1: the second Enter was sent $(((sent - pressed) / 1000)) ms after the first; once more"
+    stop
+    return 1
+  fi
+  if ! wait_until shows "$(on_screen total_label)$answers_total"; then
+    fail "$1: no bill"
+  elif ! still_waiting 1; then
+    fail "$1: the second Enter ended the key wait"
+  elif ! shows_bill_screen "$answers_bill"; then
+    fail "$1: not the bill alone at the top"
+    cat "$work/screen"
+  else
+    key_ends_the_run q
+  fi
+  stop
+}
 
 # Whether PROBE's report gives the console's input mode INPUT and its
 # output mode OUTPUT ("-": either) before the run, and each the same after.
 reported_modes_are() {
   local in_before in_after status out_before out_after
+  # shellcheck disable=SC2034 # the report's fields in their order; its status is not looked at here
   wait_until test -s "$work/report.txt" &&
     read -r in_before in_after status out_before out_after < <(tr -d '\r' < "$work/report.txt") ||
     return 1

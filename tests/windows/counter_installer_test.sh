@@ -20,10 +20,13 @@ build=$1
 version=$2
 source=$3
 probe=$4
+# shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# shellcheck source=../support/texts.sh
 . "$(dirname "$0")/../support/texts.sh"
 skip_without "apt-get install cmake nsis wine mingw-w64 e2fsprogs" cpack makensis wine setsid \
   timeout chattr
+# shellcheck source=installs.sh
 . "$(dirname "$0")/installs.sh"
 
 next=${version%.*}.$((${version##*.} + 1))

@@ -8,6 +8,7 @@
 set -u
 exe=$1
 objdump=$2
+# shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
 skip_without "apt-get install binutils-mingw-w64" "$objdump"
 

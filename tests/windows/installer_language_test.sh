@@ -15,12 +15,16 @@ set -u
 build=$1
 version=$2
 probe=$3
+# shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# shellcheck source=../support/texts.sh
 . "$(dirname "$0")/../support/texts.sh"
+# shellcheck source=../support/locales.sh
 . "$(dirname "$0")/../support/locales.sh"
 skip_without "apt-get install cmake nsis wine" cpack makensis wine wineserver setsid timeout
 use_locales id_ID.UTF-8 en_US.UTF-8 fr_FR.UTF-8
 export WINEPREFIX=$work/prefix
+# shellcheck source=installs.sh
 . "$(dirname "$0")/installs.sh"
 
 make_installer "$build" "$work/package" "$version"

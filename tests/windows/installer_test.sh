@@ -13,10 +13,14 @@ set -u
 build=$1
 version=$2
 readme=$3
+# shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# shellcheck source=../support/texts.sh
 . "$(dirname "$0")/../support/texts.sh"
 skip_without "apt-get install cmake nsis wine" cpack makensis wine setsid timeout
+# shellcheck source=installs.sh
 . "$(dirname "$0")/installs.sh"
+# shellcheck source=../support/wine.sh
 . "$(dirname "$0")/../support/wine.sh"
 
 make_installer "$build" "$work/package" "$version"
@@ -79,11 +83,15 @@ grep -qF "\"$folder\\uninstall.exe\"" "$work/entry" && pass || fail "the entry d
 
 sample_bill
 printf '%s' "$sample_answers" > "$work/answers"
-wine_run "$work/bill" "$work/bill-errors" setsid timeout 60 wine "$installed/biaya-warnet.exe" \
-  < "$work/answers"
+setsid timeout 60 wine "$installed/biaya-warnet.exe" < "$work/answers" > "$work/bill" 2> "$work/bill-errors"
+status=$?
 bill=$(tr -d '\r' < "$work/bill" | grep -F "${text[total_label]}")
 echo "$bill"
-[ "$bill" = "$sample_total_line" ] && pass || fail "the installed program billed: $bill"
+if [ "$status" -eq 0 ] && [ "$bill" = "$sample_total_line" ]; then
+  pass
+else
+  fail "the installed program ended with $status, billing '$bill'; it wrote: $(what_it_wrote "$work/bill")"
+fi
 
 # The uninstaller copies itself away and runs from there, so its own run
 # ends before the files are gone.

@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154,SC2034 # $work and $text are checks.sh's and texts.sh's, sourced first; what it sets is for the tests
 # What the installer tests share: a bounded Wine run, the installer made
 # from a build, what of the program is installed where (program folders,
 # shortcuts, entries), and the program running at the counter, waiting at

@@ -8,7 +8,9 @@
 set -u
 exe=$1
 launcher=$2
+# shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# shellcheck source=../support/texts.sh
 . "$(dirname "$0")/../support/texts.sh"
 skip_without "apt-get install wine" wine setsid timeout
 

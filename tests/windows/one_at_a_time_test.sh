@@ -17,11 +17,14 @@ build=$1
 version=$2
 driver=$3
 source=$4
+# shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# shellcheck source=../support/texts.sh
 . "$(dirname "$0")/../support/texts.sh"
 skip_without "apt-get install cmake nsis wine mingw-w64" cpack makensis wine wineserver winepath \
   setsid timeout i686-w64-mingw32-g++-posix
 export WINEPREFIX=$work/prefix
+# shellcheck source=installs.sh
 . "$(dirname "$0")/installs.sh"
 
 make_installer "$build" "$work/package" "$version"
@@ -43,6 +46,7 @@ start_program "$default\\biaya-warnet.exe" || fail "the program did not ask its 
 # The first installer, at its question until a line is written to it.
 coproc first { setsid timeout 180 wine "$driver" "$(winepath -w "$setup")" '/D=C:\Kasir'; }
 # Bash takes the coprocess' names away once it has ended.
+# shellcheck disable=SC2154 # bash sets first_PID for the coprocess first
 first_pid=$first_PID
 exec {from_first}<&"${first[0]}" {to_first}>&"${first[1]}"
 asked=

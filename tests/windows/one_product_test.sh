@@ -17,10 +17,13 @@ set -u
 build=$1
 version=$2
 source=$3
+# shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# shellcheck source=../support/texts.sh
 . "$(dirname "$0")/../support/texts.sh"
 skip_without "apt-get install cmake nsis wine mingw-w64" cpack makensis wine setsid timeout \
   i686-w64-mingw32-g++-posix
+# shellcheck source=installs.sh
 . "$(dirname "$0")/installs.sh"
 
 declare -A setup

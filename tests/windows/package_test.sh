@@ -13,6 +13,7 @@ version=$2
 probe=$3
 objdump=$4
 readme=$5
+# shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
 skip_without "apt-get install cmake wine binutils-mingw-w64" cpack wine "$objdump"
 

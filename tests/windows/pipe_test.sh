@@ -6,12 +6,15 @@
 # or to wait on and every run must end by itself.
 set -u
 exe=$1
+# shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
+# shellcheck source=../support/texts.sh
 . "$(dirname "$0")/../support/texts.sh"
+# shellcheck source=../support/wine.sh
 . "$(dirname "$0")/../support/wine.sh"
 skip_without "apt-get install wine" wine setsid timeout
 
-run() { setsid timeout 60 wine "$exe" "$@"; }
+run() { setsid timeout 60 wine "$exe"; }
 
 # check WHAT ANSWERS FIRST FURTHER TOTAL BILL OUTPUT: one row of the bill
 # table.
@@ -19,19 +22,24 @@ check() {
   local what=$1
   printf '%s' "$2" > "$work/in"
   printf '%s' "$7" | with_crlf > "$work/expected"
-  cat "$work/in" | wine_run "$work/out" "$work/err" run
+  # shellcheck disable=SC2002 # a pipe is what is tried
+  cat "$work/in" | run > "$work/out" 2> "$work/err"
   verify "$what, piped" "${PIPESTATUS[1]}"
-  wine_run "$work/out" "$work/err" run < "$work/in"
+  run < "$work/in" > "$work/out" 2> "$work/err"
   verify "$what, from a file" "$?"
 }
 
+# verify WHAT STATUS [RUN]: a run's status, and its standard output and
+# error (out, err: out.RUN and err.RUN when RUN is given), the bill expected
+# (expected, or expected.RUN).
 verify() {
+  local out=$work/out${3:+.$3} err=$work/err${3:+.$3} expected=$work/expected${3:+.$3}
   if [ "$2" -ne 0 ]; then
-    fail "$1: exit status $2; standard error: $(head -c 300 "$work/err");" \
-      "standard output: $(what_it_wrote "$work/out")"
-  elif [ -s "$work/err" ]; then
-    fail "$1: wrote to standard error: $(head -c 200 "$work/err")"
-  elif ! same_bytes "$work/expected" "$work/out"; then
+    fail "$1: exit status $2; standard error: $(head -c 300 "$err");" \
+      "standard output: $(what_it_wrote "$out")"
+  elif [ -s "$err" ]; then
+    fail "$1: wrote to standard error: $(head -c 200 "$err")"
+  elif ! same_bytes "$expected" "$out"; then
     fail "$1: standard output differs"
   else
     pass
@@ -47,29 +55,33 @@ bill_row "four hours"
 second_output=$row_output
 bill_row "a long hours line, then a second customer"
 printf '%s' "$row_answers" > "$work/in"
-printf '%s' "$row_output" "$second_output" | with_crlf > "$work/expected"
-# One file open for both runs; each run's output in a file of its own, so
-# that wine_run can tell for each whether Wine started the program.
+printf '%s' "$row_output" | with_crlf > "$work/expected.first"
+printf '%s' "$second_output" | with_crlf > "$work/expected.next"
+# One file open for both runs; each run judged by its own status and its
+# own output, so that a failure says which run it was.
 {
-  wine_run "$work/out" "$work/err" run
+  run > "$work/out.first" 2> "$work/err.first"
   first=$?
-  wine_run "$work/out.next" "$work/err.next" run
+  run > "$work/out.next" 2> "$work/err.next"
 } < "$work/in"
 next=$?
-cat "$work/out.next" >> "$work/out"
-cat "$work/err.next" >> "$work/err"
-verify "two runs of one file" "$((first != 0 ? first : next))"
+verify "the first of two runs of one file" "$first" first
+verify "the second of two runs of one file" "$next" next
 printf '5\nTamu\n3 %0600d\nNEXT\n' 0 > "$work/in"
-left=$({ wine_run "$work/out" "$work/err" run; cat; } < "$work/in")
-[ "$left" = NEXT ] && pass || fail "after a 600-byte hours line the file was left at: ${left:0:40}"
+left=$({ run > "$work/out" 2> "$work/err"; echo $? > "$work/status"; cat; } < "$work/in")
+if [ "$(cat "$work/status")" -ne 0 ]; then
+  fail "a 600-byte hours line: exit status $(cat "$work/status"); standard output: $(what_it_wrote "$work/out")"
+elif [ "$left" = NEXT ]; then
+  pass
+else
+  fail "after a 600-byte hours line the file was left at: ${left:0:40}"
+fi
 
 # Output that cannot be written is dropped; the run still ends with 0.
 printf '5\nTamu\n3\n' > "$work/in"
-wine_run - "$work/err" run < "$work/in" >&-
-[ $? -eq 0 ] && pass || fail "closed standard output"
-wine_run /dev/full "$work/err" run < "$work/in"
-[ $? -eq 0 ] && pass || fail "full disk"
-wine_run - "$work/err" run < "$work/in" | true
+run < "$work/in" >&- 2> "$work/err" && pass || fail "closed standard output"
+run < "$work/in" > /dev/full 2> "$work/err" && pass || fail "full disk"
+run < "$work/in" 2> "$work/err" | true
 [ "${PIPESTATUS[0]}" -eq 0 ] && pass || fail "pipe whose reader has gone"
 
 finish

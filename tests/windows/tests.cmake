@@ -11,8 +11,8 @@ add_executable(desktop_keeper windows/desktop_keeper.cpp)
 add_test(NAME wine.prepare_prefix
   COMMAND ${wine_without_randomization} sh ${windows_tests}/wine-prefix.sh start ${wine_prefix} $<TARGET_FILE:desktop_keeper>)
 add_test(NAME wine.stop_server COMMAND sh ${windows_tests}/wine-prefix.sh stop ${wine_prefix})
-set_tests_properties(wine.prepare_prefix PROPERTIES FIXTURES_SETUP wine)
-set_tests_properties(wine.stop_server PROPERTIES FIXTURES_CLEANUP wine)
+set_tests_properties(wine.prepare_prefix PROPERTIES FIXTURES_SETUP wine SKIP_RETURN_CODE 77)
+set_tests_properties(wine.stop_server PROPERTIES FIXTURES_CLEANUP wine SKIP_RETURN_CODE 77)
 
 # Looks at the console layer from inside the console: injected input events,
 # the screen buffer's cells, the input mode.
@@ -86,6 +86,7 @@ add_test(NAME windows.imports_nothing_listed_as_newer_than_windows_7
 
 get_property(all_tests DIRECTORY PROPERTY TESTS)
 list(REMOVE_ITEM all_tests wine.prepare_prefix wine.stop_server)
-# Without Wine every test skips, saying so.
+# Without Wine every test skips, saying so: a skipped wine.prepare_prefix
+# leaves the tests that need it to run, and skip, each for itself.
 set_tests_properties(${all_tests} PROPERTIES
   FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" TIMEOUT 600 SKIP_RETURN_CODE 77)

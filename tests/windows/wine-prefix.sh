@@ -1,6 +1,13 @@
 #!/bin/sh
-# wine-prefix.sh start PREFIX KEEPER | stop PREFIX: makes the Wine prefix
-# the tests share, or stops its server once they are done.
+# wine-prefix.sh start PREFIX KEEPER | run PROGRAM ARGUMENTS... | stop PREFIX:
+# makes the Wine prefix the tests share, runs a Windows test program in it
+# (the prefix given by WINEPREFIX), or stops its server once they are done.
+# Without Wine each of them skips (exit status 77), saying so: so do the
+# tests that need the prefix, each for itself.
+if ! command -v wine >/dev/null 2>&1 || ! command -v wineserver >/dev/null 2>&1; then
+  echo "SKIP: wine is not installed (apt-get install wine)"
+  exit 77
+fi
 #
 # With no display, Wine's desktop process (explorer.exe) ends a moment
 # after the last program on its desktop, and a program that needs it again
@@ -9,9 +16,9 @@
 # bounded waits run out, or the whole run takes minutes. KEEPER
 # (desktop_keeper.exe), started here and kept on the desktop until the
 # server stops, keeps the desktop there.
-export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 case "$1" in
   start)
+    export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     wineserver -k >/dev/null 2>&1
     rm -rf "$WINEPREFIX"  # afresh: a prefix from before a Wine upgrade may not load
     mkdir -p "$WINEPREFIX"
@@ -25,8 +32,12 @@ case "$1" in
       exit 1
     fi
     ;;
+  run)
+    shift
+    exec wine "$@"
+    ;;
   stop)
-    wineserver -k >/dev/null 2>&1
+    WINEPREFIX="$2" wineserver -k >/dev/null 2>&1
     ;;
 esac
 exit 0
