@@ -39,6 +39,9 @@ constexpr char kConsoleEndOfInput = '\x1a';  // Ctrl+Z
 constexpr int kInterruptedReadRetries = 100;
 constexpr DWORD kInterruptedReadPauseMilliseconds = 50;
 
+// How long a non-blocking pipe that took nothing is left to its reader.
+constexpr DWORD kFullPipePauseMilliseconds = 10;
+
 constexpr DWORD kQuestionsInputMode =
     ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
 
@@ -113,12 +116,20 @@ std::ptrdiff_t readFile(HANDLE input, char* buffer, std::size_t capacity) {
   return static_cast<std::ptrdiff_t>(got);
 }
 
+// Writes all of `text`, or gives false once a write fails. A pipe that
+// another program left non-blocking (PIPE_NOWAIT) takes what fits in its
+// buffer and returns at once, nothing included, which is no failure; such a
+// pipe has no call that waits until it can take more, so the rest is
+// offered again after a pause. A pipe whose reader has gone fails the write.
 bool writeAll(HANDLE output, const char* text, std::size_t size) {
   while (size > 0) {
     DWORD written = 0;
     const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
-    if (WriteFile(output, text, piece, &written, nullptr) == 0 || written == 0) {
+    if (WriteFile(output, text, piece, &written, nullptr) == 0) {
       return false;
+    }
+    if (written == 0) {
+      Sleep(kFullPipePauseMilliseconds);
     }
     text += written;
     size -= written;
