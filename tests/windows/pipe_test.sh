@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# pipe_test.sh EXE: biaya-warnet.exe under Wine as a script runs it,
+# pipe_test.sh EXE READER: biaya-warnet.exe under Wine as a script runs it,
 # answers from a pipe or a file and the bill to a file, compared byte for
 # byte, for every row of the bill table (bill_cases.txt) that the Linux
-# program's tests run too. Each run has no controlling terminal, so there is no console to clear
-# or to wait on and every run must end by itself.
+# program's tests run too; and the bill to a non-blocking pipe that READER
+# (slow_pipe_reader.exe) reads slower than it is written. Each run has no
+# controlling terminal, so there is no console to clear or to wait on and
+# every run must end by itself.
 set -u
 exe=$1
+reader=$2
 . "$(dirname "$0")/../support/checks.sh"
 . "$(dirname "$0")/../support/texts.sh"
 . "$(dirname "$0")/../support/wine.sh"
@@ -70,5 +73,29 @@ wine_run /dev/full "$work/err" run < "$work/in"
 [ $? -eq 0 ] && pass || fail "full disk"
 wine_run - "$work/err" run < "$work/in" | true
 [ "${PIPESTATUS[0]}" -eq 0 ] && pass || fail "pipe whose reader has gone"
+
+# A non-blocking pipe (PIPE_NOWAIT) as standard output, holding 16, 40 or
+# 100 bytes and read 8 bytes every 20 ms: every line of the bill is longer
+# than the smallest, the whole bill longer than the largest, so that writes
+# take part of what they are offered, or nothing, and must be given the
+# rest. The bill arrives whole, the run ends with 0. A reader that goes
+# after 40 bytes refuses the rest: the run still ends, with 0.
+slow_reader() { setsid timeout 60 wine "$reader" "$@" "$exe"; }
+bill_row "four hours"
+printf '%s' "$row_answers" > "$work/in"
+piped_output "${row_bill[@]}" | with_crlf > "$work/expected"
+for buffer in 16 40 100; do
+  wine_run "$work/out" "$work/err" slow_reader "$buffer" 20 0 < "$work/in"
+  verify "a non-blocking pipe of $buffer bytes, read slowly" "$?"
+done
+wine_run "$work/out" "$work/err" slow_reader 16 20 40 < "$work/in"
+status=$?
+if [ "$status" -ne 0 ]; then
+  fail "a non-blocking pipe whose reader goes: exit status $status"
+elif ! same_bytes <(head -c 40 "$work/expected") "$work/out"; then
+  fail "a non-blocking pipe whose reader goes: read $(what_it_wrote "$work/out")"
+else
+  pass
+fi
 
 finish
