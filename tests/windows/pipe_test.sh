@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# pipe_test.sh EXE READER: biaya-warnet.exe under Wine as a script runs it,
+# pipe_test.sh EXE PROBE: biaya-warnet.exe under Wine as a script runs it,
 # answers from a pipe or a file and the bill to a file, compared byte for
 # byte, for every row of the bill table (bill_cases.txt) that the Linux
-# program's tests run too; and the bill to a non-blocking pipe that READER
-# (slow_pipe_reader.exe) reads slower than it is written. Each run has no
+# program's tests run too; and the bill to pipes that PROBE
+# (pipe_output_probe.exe) makes: a non-blocking one read slower than it is
+# written, and one that refuses the first write. Each run has no
 # controlling terminal, so there is no console to clear or to wait on and
 # every run must end by itself.
 set -u
 exe=$1
-reader=$2
+probe=$2
 . "$(dirname "$0")/../support/checks.sh"
 . "$(dirname "$0")/../support/texts.sh"
 . "$(dirname "$0")/../support/wine.sh"
@@ -80,7 +81,7 @@ wine_run - "$work/err" run < "$work/in" | true
 # take part of what they are offered, or nothing, and must be given the
 # rest. The bill arrives whole, the run ends with 0. A reader that goes
 # after 40 bytes refuses the rest: the run still ends, with 0.
-slow_reader() { setsid timeout 60 wine "$reader" "$@" "$exe"; }
+slow_reader() { setsid timeout 60 wine "$probe" slow "$@" "$exe"; }
 bill_row "four hours"
 printf '%s' "$row_answers" > "$work/in"
 piped_output "${row_bill[@]}" | with_crlf > "$work/expected"
@@ -94,6 +95,20 @@ if [ "$status" -ne 0 ]; then
   fail "a non-blocking pipe whose reader goes: exit status $status"
 elif ! same_bytes <(head -c 40 "$work/expected") "$work/out"; then
   fail "a non-blocking pipe whose reader goes: read $(what_it_wrote "$work/out")"
+else
+  pass
+fi
+
+# A pipe whose reader connects late refuses the first prompt: the rest of
+# the output is dropped too, none of it delivered with that piece missing,
+# and the run ends with 0.
+late_reader() { setsid timeout 60 wine "$probe" late "$exe"; }
+wine_run "$work/out" "$work/err" late_reader < "$work/in"
+status=$?
+if [ "$status" -ne 0 ]; then
+  fail "a pipe that refused the first write: exit status $status; $(head -c 200 "$work/err")"
+elif [ -s "$work/out" ]; then
+  fail "a pipe that refused the first write was given: $(what_it_wrote "$work/out")"
 else
   pass
 fi
