@@ -56,8 +56,8 @@ Pipe nonBlockingPipe(DWORD buffer) {
   const std::string name = pipeName();
   Pipe pipe;
   pipe.reader = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND,
-                                 PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, buffer,
-                                 buffer, 0, nullptr);
+                                 PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, buffer, buffer,
+                                 0, nullptr);
   if (pipe.reader == INVALID_HANDLE_VALUE) {
     return pipe;
   }
@@ -182,8 +182,8 @@ int lateReader(const char* program) {
     std::fprintf(stderr, "pipe_output_probe: %s never read its first answer\n", program);
   }
   CloseHandle(input);
-  const HANDLE reader = CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                                    nullptr);
+  const HANDLE reader =
+      CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   give(answers, all.substr(firstAnswer));
   CloseHandle(answers);
   readAll(reader, 0, 0);
