@@ -41,8 +41,11 @@ constexpr char kConsoleEndOfInput = '\x1a';  // Ctrl+Z
 constexpr int kInterruptedReadRetries = 100;
 constexpr DWORD kInterruptedReadPauseMilliseconds = 50;
 
-// How long a non-blocking pipe that took nothing is left to its reader.
-constexpr DWORD kFullPipePauseMilliseconds = 10;
+// A pipe that another program left non-blocking (PIPE_NOWAIT) returns at
+// once when it has no room for a write, or nothing to read, which is no
+// failure; such a pipe has no call that waits until it is ready, so it is
+// tried again after this pause.
+constexpr DWORD kBusyPipePauseMilliseconds = 10;
 
 constexpr DWORD kQuestionsInputMode =
     ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
@@ -108,21 +111,27 @@ std::ptrdiff_t readConsoleLine(HANDLE input, char* buffer, std::size_t capacity)
   return 0;
 }
 
+// A non-blocking pipe with nothing in it yet says so as ERROR_NO_DATA: the
+// answer is late, not missing.
 std::ptrdiff_t readFile(HANDLE input, char* buffer, std::size_t capacity) {
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(capacity, MAXDWORD));
-  DWORD got = 0;
-  if (ReadFile(input, buffer, wanted, &got, nullptr) == 0) {
-    // A pipe whose writer has closed it reports its end as an error.
-    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  for (;;) {
+    DWORD got = 0;
+    if (ReadFile(input, buffer, wanted, &got, nullptr) != 0) {
+      return static_cast<std::ptrdiff_t>(got);
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_NO_DATA) {
+      // A pipe whose writer has closed it reports its end as an error.
+      return error == ERROR_BROKEN_PIPE ? 0 : -1;
+    }
+    Sleep(kBusyPipePauseMilliseconds);
   }
-  return static_cast<std::ptrdiff_t>(got);
 }
 
-// Writes all of `text`, or gives false once a write fails. A pipe that
-// another program left non-blocking (PIPE_NOWAIT) takes what fits in its
-// buffer and returns at once, nothing included, which is no failure; such a
-// pipe has no call that waits until it can take more, so the rest is
-// offered again after a pause. A pipe whose reader has gone fails the write.
+// Writes all of `text`, or gives false once a write fails. A non-blocking
+// pipe takes what fits in its buffer, nothing included; a pipe whose reader
+// has gone fails the write.
 bool writeAll(HANDLE output, const char* text, std::size_t size) {
   while (size > 0) {
     DWORD written = 0;
@@ -131,7 +140,7 @@ bool writeAll(HANDLE output, const char* text, std::size_t size) {
       return false;
     }
     if (written == 0) {
-      Sleep(kFullPipePauseMilliseconds);
+      Sleep(kBusyPipePauseMilliseconds);
     }
     text += written;
     size -= written;

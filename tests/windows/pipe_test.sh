@@ -2,9 +2,10 @@
 # pipe_test.sh EXE PROBE: biaya-warnet.exe under Wine as a script runs it,
 # answers from a pipe or a file and the bill to a file, compared byte for
 # byte, for every row of the bill table (bill_cases.txt) that the Linux
-# program's tests run too; and the bill to pipes that PROBE
-# (pipe_output_probe.exe) makes: a non-blocking one read slower than it is
-# written, and one that refuses the first write. Each run has no
+# program's tests run too; and the answers from, and the bill to, pipes
+# that PROBE (pipe_probe.exe) makes: non-blocking ones written or read
+# slower than the program reads or writes, and one that refuses the first
+# write. Each run has no
 # controlling terminal, so there is no console to clear or to wait on and
 # every run must end by itself.
 set -u
@@ -81,7 +82,7 @@ wine_run - "$work/err" run < "$work/in" | true
 # take part of what they are offered, or nothing, and must be given the
 # rest. The bill arrives whole, the run ends with 0. A reader that goes
 # after 40 bytes refuses the rest: the run still ends, with 0.
-slow_reader() { setsid timeout 60 wine "$probe" slow "$@" "$exe"; }
+slow_reader() { setsid timeout 60 wine "$probe" slow-reader "$@" "$exe"; }
 bill_row "four hours"
 printf '%s' "$row_answers" > "$work/in"
 piped_output "${row_bill[@]}" | with_crlf > "$work/expected"
@@ -99,10 +100,16 @@ else
   pass
 fi
 
+# Answers on a non-blocking pipe, a byte every 20 ms: each read that finds
+# it empty is waited on, and the bill is that of the answers.
+slow_writer() { setsid timeout 60 wine "$probe" slow-writer 20 "$exe"; }
+wine_run "$work/out" "$work/err" slow_writer < "$work/in"
+verify "answers on a non-blocking pipe, written slowly" "$?"
+
 # A pipe whose reader connects late refuses the first prompt: the rest of
 # the output is dropped too, none of it delivered with that piece missing,
 # and the run ends with 0.
-late_reader() { setsid timeout 60 wine "$probe" late "$exe"; }
+late_reader() { setsid timeout 60 wine "$probe" late-reader "$exe"; }
 wine_run "$work/out" "$work/err" late_reader < "$work/in"
 status=$?
 if [ "$status" -ne 0 ]; then

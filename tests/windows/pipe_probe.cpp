@@ -1,22 +1,27 @@
-// pipe_output_probe.exe: runs a program with its standard output on a pipe
-// that is awkward to write to, as another program may hand one over, and
-// writes to its own standard output what the program's output delivered:
+// pipe_probe.exe: runs a program with its standard input or output on a
+// pipe that is awkward to read or write, as another program may hand one
+// over:
 //
-//   pipe_output_probe slow BUFFER PAUSE LIMIT EXE
-//       a non-blocking (PIPE_NOWAIT) pipe holding BUFFER bytes, from which
-//       at most 8 bytes are read every PAUSE milliseconds, until EXE has
-//       closed its end, or until LIMIT bytes were read, when the pipe is
-//       closed as a reader that has gone does (LIMIT 0: never); EXE gets
-//       this program's standard input
-//   pipe_output_probe late EXE
-//       a pipe whose reader connects only once EXE has read the first line
-//       of this program's standard input up to its line feed, after EXE's
-//       first write was refused (the pipe was still waiting for its
-//       reader); the line feed and the rest of the input follow once it is
-//       connected
+//   pipe_probe slow-reader BUFFER PAUSE LIMIT EXE
+//       EXE's output on a non-blocking (PIPE_NOWAIT) pipe holding BUFFER
+//       bytes, from which at most 8 bytes are read every PAUSE
+//       milliseconds, until EXE has closed its end, or until LIMIT bytes
+//       were read, when the pipe is closed as a reader that has gone does
+//       (LIMIT 0: never); EXE gets this program's standard input
+//   pipe_probe late-reader EXE
+//       EXE's output on a pipe whose reader connects only once EXE has read
+//       the first line of this program's standard input up to its line
+//       feed, after EXE's first write was refused (the pipe was still
+//       waiting for its reader); the line feed and the rest of the input
+//       follow once it is connected
+//   pipe_probe slow-writer PAUSE EXE
+//       EXE's input on a non-blocking pipe, into which this program's
+//       standard input is written a byte every PAUSE milliseconds, so that
+//       EXE's reads find it empty; EXE gets this program's standard output
 //
-// EXE gets this program's standard error. The exit status is EXE's, or 100
-// when the pipe could not be made or EXE not started.
+// What EXE's output delivered is written to this program's standard
+// output. EXE gets this program's standard error. The exit status is EXE's,
+// or 100 when the pipe could not be made or EXE not started.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -37,7 +42,7 @@ constexpr DWORD kReadAtATime = 8;
 constexpr int kCannotRun = 100;
 
 std::string pipeName() {
-  return "\\\\.\\pipe\\pipe_output_probe." + std::to_string(GetCurrentProcessId());
+  return "\\\\.\\pipe\\pipe_probe." + std::to_string(GetCurrentProcessId());
 }
 
 HANDLE openInherited(const std::string& name, DWORD access) {
@@ -45,28 +50,33 @@ HANDLE openInherited(const std::string& name, DWORD access) {
   return CreateFileA(name.c_str(), access, 0, &inherited, OPEN_EXISTING, 0, nullptr);
 }
 
+// A byte pipe: this program's end, and EXE's, inheritable.
 struct Pipe {
-  HANDLE reader = INVALID_HANDLE_VALUE;
-  HANDLE writer = INVALID_HANDLE_VALUE;
+  HANDLE own = INVALID_HANDLE_VALUE;
+  HANDLE exes = INVALID_HANDLE_VALUE;
 };
 
-// A byte pipe whose writing end, inheritable, never blocks: a write that
-// does not fit returns at once with what fitted, nothing included.
-Pipe nonBlockingPipe(DWORD buffer) {
+enum class ExesEnd { reads, writes };
+
+// A pipe whose end for EXE never blocks: a write that does not fit returns
+// at once with what fitted, nothing included; a read of an empty pipe fails
+// with ERROR_NO_DATA.
+Pipe nonBlockingPipe(ExesEnd exes, DWORD buffer) {
   const std::string name = pipeName();
   Pipe pipe;
-  pipe.reader = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND,
-                                 PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, buffer, buffer,
-                                 0, nullptr);
-  if (pipe.reader == INVALID_HANDLE_VALUE) {
+  pipe.own = CreateNamedPipeA(
+      name.c_str(), exes == ExesEnd::writes ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND,
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, buffer, buffer, 0, nullptr);
+  if (pipe.own == INVALID_HANDLE_VALUE) {
     return pipe;
   }
-  pipe.writer = openInherited(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+  pipe.exes = openInherited(name, (exes == ExesEnd::writes ? GENERIC_WRITE : GENERIC_READ) |
+                                      FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
   DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
-  if (pipe.writer != INVALID_HANDLE_VALUE &&
-      SetNamedPipeHandleState(pipe.writer, &mode, nullptr, nullptr) == 0) {
-    CloseHandle(pipe.writer);
-    pipe.writer = INVALID_HANDLE_VALUE;
+  if (pipe.exes != INVALID_HANDLE_VALUE &&
+      SetNamedPipeHandleState(pipe.exes, &mode, nullptr, nullptr) == 0) {
+    CloseHandle(pipe.exes);
+    pipe.exes = INVALID_HANDLE_VALUE;
   }
   return pipe;
 }
@@ -118,18 +128,22 @@ int statusOf(const PROCESS_INFORMATION& process) {
   return static_cast<int>(status);
 }
 
+int cannotRun(const char* program) {
+  std::fprintf(stderr, "pipe_probe: cannot make the pipes or start %s\n", program);
+  return kCannotRun;
+}
+
 int slowReader(DWORD buffer, DWORD pause, unsigned long limit, const char* program) {
-  const Pipe pipe = nonBlockingPipe(buffer);
+  const Pipe pipe = nonBlockingPipe(ExesEnd::writes, buffer);
   PROCESS_INFORMATION process{};
-  if (pipe.writer == INVALID_HANDLE_VALUE ||
-      !start(program, GetStdHandle(STD_INPUT_HANDLE), pipe.writer, process)) {
-    std::fprintf(stderr, "pipe_output_probe: cannot make the pipe or start %s\n", program);
-    return kCannotRun;
+  if (pipe.exes == INVALID_HANDLE_VALUE ||
+      !start(program, GetStdHandle(STD_INPUT_HANDLE), pipe.exes, process)) {
+    return cannotRun(program);
   }
-  // Only the program holds the writing end now: its end is the pipe's end.
-  CloseHandle(pipe.writer);
-  readAll(pipe.reader, pause, limit);
-  CloseHandle(pipe.reader);
+  // Only the program holds its end now: its end is the pipe's end.
+  CloseHandle(pipe.exes);
+  readAll(pipe.own, pause, limit);
+  CloseHandle(pipe.own);
   return statusOf(process);
 }
 
@@ -167,8 +181,7 @@ int lateReader(const char* program) {
       SetHandleInformation(answers, HANDLE_FLAG_INHERIT, 0) == 0 ||
       SetHandleInformation(output, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) == 0 ||
       !start(program, input, output, process)) {
-    std::fprintf(stderr, "pipe_output_probe: cannot make the pipes or start %s\n", program);
-    return kCannotRun;
+    return cannotRun(program);
   }
   CloseHandle(output);
   const std::string all = ownInput();
@@ -179,7 +192,7 @@ int lateReader(const char* program) {
   give(answers, all.substr(0, firstAnswer));
   if (!warnet_test::pollUntil([&] { return waitingIn(input) == 0; }, 10s,
                               warnet_test::sleeping(5ms))) {
-    std::fprintf(stderr, "pipe_output_probe: %s never read its first answer\n", program);
+    std::fprintf(stderr, "pipe_probe: %s never read its first answer\n", program);
   }
   CloseHandle(input);
   const HANDLE reader =
@@ -191,17 +204,38 @@ int lateReader(const char* program) {
   return statusOf(process);
 }
 
+int slowWriter(DWORD pause, const char* program) {
+  const Pipe pipe = nonBlockingPipe(ExesEnd::reads, 4096);
+  PROCESS_INFORMATION process{};
+  if (pipe.exes == INVALID_HANDLE_VALUE ||
+      !start(program, pipe.exes, GetStdHandle(STD_OUTPUT_HANDLE), process)) {
+    return cannotRun(program);
+  }
+  CloseHandle(pipe.exes);
+  for (const char byte : ownInput()) {
+    Sleep(pause);
+    give(pipe.own, std::string(1, byte));
+  }
+  CloseHandle(pipe.own);
+  return statusOf(process);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "slow" && argc == 6) {
+  if (command == "slow-reader" && argc == 6) {
     return slowReader(std::strtoul(argv[2], nullptr, 10), std::strtoul(argv[3], nullptr, 10),
                       std::strtoul(argv[4], nullptr, 10), argv[5]);
   }
-  if (command == "late" && argc == 3) {
+  if (command == "late-reader" && argc == 3) {
     return lateReader(argv[2]);
   }
-  std::fprintf(stderr, "usage: pipe_output_probe slow BUFFER PAUSE LIMIT EXE | late EXE\n");
+  if (command == "slow-writer" && argc == 4) {
+    return slowWriter(std::strtoul(argv[2], nullptr, 10), argv[3]);
+  }
+  std::fprintf(stderr,
+               "usage: pipe_probe slow-reader BUFFER PAUSE LIMIT EXE | late-reader EXE | "
+               "slow-writer PAUSE EXE\n");
   return 2;
 }
