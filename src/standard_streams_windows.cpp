@@ -23,8 +23,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "console_mode_windows.h"
 #include "standard_streams.h"
@@ -148,18 +146,6 @@ bool writeAll(HANDLE output, const char* text, std::size_t size) {
   return true;
 }
 
-// `text` with a carriage return before each line feed.
-std::string withCarriageReturns(std::string_view text) {
-  std::string converted;
-  for (const char character : text) {
-    if (character == '\n') {
-      converted += '\r';
-    }
-    converted += character;
-  }
-  return converted;
-}
-
 }  // namespace
 
 void prepareStandardStreams() {
@@ -223,8 +209,14 @@ bool StandardOutputSink::write(std::string_view text) {
   if (output == nullptr || output == INVALID_HANDLE_VALUE) {
     return false;
   }
-  const std::string converted = withCarriageReturns(text);
-  return writeAll(output, converted.data(), converted.size());
+  for (std::size_t lineFeed = text.find('\n'); lineFeed != std::string_view::npos;
+       lineFeed = text.find('\n')) {
+    if (!writeAll(output, text.data(), lineFeed) || !writeAll(output, "\r\n", 2)) {
+      return false;
+    }
+    text.remove_prefix(lineFeed + 1);
+  }
+  return writeAll(output, text.data(), text.size());
 }
 
 }  // namespace warnet
