@@ -18,6 +18,10 @@
 //       EXE's input on a non-blocking pipe, into which this program's
 //       standard input is written a byte every PAUSE milliseconds, so that
 //       EXE's reads find it empty; EXE gets this program's standard output
+//   pipe_probe no-input EXE
+//       EXE with no standard input at all (a null handle), as a launcher
+//       that gives it only an output does; EXE gets this program's
+//       standard output
 //
 // What EXE's output delivered is written to this program's standard
 // output. EXE gets this program's standard error. The exit status is EXE's,
@@ -220,6 +224,14 @@ int slowWriter(DWORD pause, const char* program) {
   return statusOf(process);
 }
 
+int noInput(const char* program) {
+  PROCESS_INFORMATION process{};
+  if (!start(program, nullptr, GetStdHandle(STD_OUTPUT_HANDLE), process)) {
+    return cannotRun(program);
+  }
+  return statusOf(process);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,8 +246,11 @@ int main(int argc, char** argv) {
   if (command == "slow-writer" && argc == 4) {
     return slowWriter(std::strtoul(argv[2], nullptr, 10), argv[3]);
   }
+  if (command == "no-input" && argc == 3) {
+    return noInput(argv[2]);
+  }
   std::fprintf(stderr,
                "usage: pipe_probe slow-reader BUFFER PAUSE LIMIT EXE | late-reader EXE | "
-               "slow-writer PAUSE EXE\n");
+               "slow-writer PAUSE EXE | no-input EXE\n");
   return 2;
 }

@@ -67,6 +67,14 @@ printf '5\nTamu\n3 %0600d\nNEXT\n' 0 > "$work/in"
 left=$({ wine_run "$work/out" "$work/err" run; cat; } < "$work/in")
 [ "$left" = NEXT ] && pass || fail "after a 600-byte hours line the file was left at: ${left:0:40}"
 
+# No standard input handle at all: the bill for no answers, as from an
+# empty file.
+no_input() { setsid timeout 60 wine "$probe" no-input "$exe"; }
+bill_row "no answers at all"
+piped_output "${row_bill[@]}" | with_crlf > "$work/expected"
+wine_run "$work/out" "$work/err" no_input < /dev/null
+verify "no standard input handle" "$?"
+
 # Output that cannot be written is dropped; the run still ends with 0.
 printf '5\nTamu\n3\n' > "$work/in"
 wine_run - "$work/err" run < "$work/in" >&-
