@@ -25,6 +25,12 @@ constexpr char kConsoleEndOfInput = '\x1a';  // Ctrl+Z
 constexpr int kInterruptedReadRetries = 100;
 constexpr DWORD kInterruptedReadPauseMilliseconds = 50;
 
+// A pipe that another program left non-blocking (PIPE_NOWAIT) returns at
+// once when it has no room for a write, or nothing to read, which is no
+// failure; such a pipe has no call that waits until it is ready, so it is
+// tried again after this pause.
+constexpr DWORD kBusyPipePauseMilliseconds = 10;
+
 // An earlier program in the same console may have left its input without
 // these, where no question could ever end, or its output without these,
 // where tabs and line breaks show as glyphs and the bill's lines overwrite
@@ -94,22 +100,36 @@ std::ptrdiff_t readConsoleLine(HANDLE input, char* buffer, std::size_t capacity)
   return 0;
 }
 
+// A non-blocking pipe with nothing in it yet says so as ERROR_NO_DATA: the
+// answer is late, not missing.
 std::ptrdiff_t readFile(HANDLE input, char* buffer, std::size_t capacity) {
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(capacity, MAXDWORD));
-  DWORD got = 0;
-  if (ReadFile(input, buffer, wanted, &got, nullptr) == 0) {
-    // A pipe whose writer has closed it reports its end as an error.
-    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  for (;;) {
+    DWORD got = 0;
+    if (ReadFile(input, buffer, wanted, &got, nullptr) != 0) {
+      return static_cast<std::ptrdiff_t>(got);
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_NO_DATA) {
+      // A pipe whose writer has closed it reports its end as an error.
+      return error == ERROR_BROKEN_PIPE ? 0 : -1;
+    }
+    Sleep(kBusyPipePauseMilliseconds);
   }
-  return static_cast<std::ptrdiff_t>(got);
 }
 
+// Writes all of `text`, or gives false once a write fails. A non-blocking
+// pipe takes what fits in its buffer, nothing included; a pipe whose reader
+// has gone fails the write.
 bool writeAll(HANDLE output, const char* text, std::size_t size) {
   while (size > 0) {
     DWORD written = 0;
     const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
-    if (WriteFile(output, text, piece, &written, nullptr) == 0 || written == 0) {
+    if (WriteFile(output, text, piece, &written, nullptr) == 0) {
       return false;
+    }
+    if (written == 0) {
+      Sleep(kBusyPipePauseMilliseconds);
     }
     text += written;
     size -= written;

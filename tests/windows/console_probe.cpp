@@ -5,7 +5,8 @@
 //   console_probe key-wait  events put into the console input while the key
 //                           wait is raw: a key in its first half second is
 //                           discarded, then each event it must pass over is
-//                           taken and passed over, each ending key ends it,
+//                           taken and passed over, each ending key ends it
+//                           (a capital too, queued behind its Shift press),
 //                           and the input mode is the one before, every flag
 //                           kept
 //   console_probe clear     a screen buffer taller than its window, scrolled
@@ -93,35 +94,45 @@ INPUT_RECORD otherEvent(WORD type) {
 struct NamedEvent {
   const char* name;
   INPUT_RECORD event;
-  int key;  // what the wait gives back, for an event that ends it
 };
 
 const std::vector<NamedEvent>& passedOver() {
   static const std::vector<NamedEvent> events = {
-      {"a key release", keyEvent(false, 'Q', 'q'), 0},
-      {"Shift", keyEvent(true, VK_SHIFT, 0, SHIFT_PRESSED), 0},
-      {"Ctrl", keyEvent(true, VK_CONTROL, 0, LEFT_CTRL_PRESSED), 0},
-      {"Alt", keyEvent(true, VK_MENU, 0, LEFT_ALT_PRESSED), 0},
-      {"right Ctrl", keyEvent(true, VK_CONTROL, 0, RIGHT_CTRL_PRESSED | ENHANCED_KEY), 0},
-      {"right Alt", keyEvent(true, VK_MENU, 0, RIGHT_ALT_PRESSED | ENHANCED_KEY), 0},
-      {"Caps Lock", keyEvent(true, VK_CAPITAL, 0, CAPSLOCK_ON), 0},
-      {"Num Lock", keyEvent(true, VK_NUMLOCK, 0, NUMLOCK_ON | ENHANCED_KEY), 0},
-      {"Scroll Lock", keyEvent(true, VK_SCROLL, 0, SCROLLLOCK_ON), 0},
-      {"left Windows key", keyEvent(true, VK_LWIN, 0, ENHANCED_KEY), 0},
-      {"right Windows key", keyEvent(true, VK_RWIN, 0, ENHANCED_KEY), 0},
-      {"a mouse event", otherEvent(MOUSE_EVENT), 0},
-      {"a focus event", otherEvent(FOCUS_EVENT), 0},
-      {"a window-size event", otherEvent(WINDOW_BUFFER_SIZE_EVENT), 0},
-      {"a menu event", otherEvent(MENU_EVENT), 0},
+      {"a key release", keyEvent(false, 'Q', 'q')},
+      {"Shift", keyEvent(true, VK_SHIFT, 0, SHIFT_PRESSED)},
+      {"Ctrl", keyEvent(true, VK_CONTROL, 0, LEFT_CTRL_PRESSED)},
+      {"Alt", keyEvent(true, VK_MENU, 0, LEFT_ALT_PRESSED)},
+      {"right Ctrl", keyEvent(true, VK_CONTROL, 0, RIGHT_CTRL_PRESSED | ENHANCED_KEY)},
+      {"right Alt", keyEvent(true, VK_MENU, 0, RIGHT_ALT_PRESSED | ENHANCED_KEY)},
+      {"Caps Lock", keyEvent(true, VK_CAPITAL, 0, CAPSLOCK_ON)},
+      {"Num Lock", keyEvent(true, VK_NUMLOCK, 0, NUMLOCK_ON | ENHANCED_KEY)},
+      {"Scroll Lock", keyEvent(true, VK_SCROLL, 0, SCROLLLOCK_ON)},
+      {"left Windows key", keyEvent(true, VK_LWIN, 0, ENHANCED_KEY)},
+      {"right Windows key", keyEvent(true, VK_RWIN, 0, ENHANCED_KEY)},
+      {"a mouse event", otherEvent(MOUSE_EVENT)},
+      {"a focus event", otherEvent(FOCUS_EVENT)},
+      {"a window-size event", otherEvent(WINDOW_BUFFER_SIZE_EVENT)},
+      {"a menu event", otherEvent(MENU_EVENT)},
   };
   return events;
 }
 
-const std::vector<NamedEvent>& endingKeys() {
-  static const std::vector<NamedEvent> keys = {
-      {"a character key", keyEvent(true, 'Q', 'q'), 'q'},
-      {"Up, an extended key", keyEvent(true, VK_UP, 0, ENHANCED_KEY), VK_UP},
-      {"Ctrl+C as a key", keyEvent(true, 'C', '\x03', LEFT_CTRL_PRESSED), 3},
+// The events that end a wait, put in with one write, and what it gives back.
+struct EndingKey {
+  const char* name;
+  std::vector<INPUT_RECORD> events;
+  int key;
+};
+
+const std::vector<EndingKey>& endingKeys() {
+  static const std::vector<EndingKey> keys = {
+      {"a character key", {keyEvent(true, 'Q', 'q')}, 'q'},
+      {"Up, an extended key", {keyEvent(true, VK_UP, 0, ENHANCED_KEY)}, VK_UP},
+      {"Ctrl+C as a key", {keyEvent(true, 'C', '\x03', LEFT_CTRL_PRESSED)}, 3},
+      // As a console queues a capital: the Shift press and the key at once.
+      {"Shift+Q, queued with its Shift",
+       {keyEvent(true, VK_SHIFT, 0, SHIFT_PRESSED), keyEvent(true, 'Q', 'Q', SHIFT_PRESSED)},
+       'Q'},
   };
   return keys;
 }
@@ -138,10 +149,13 @@ DWORD pendingEvents(HANDLE input) {
   return count;
 }
 
-bool put(HANDLE input, const INPUT_RECORD& event) {
+bool put(HANDLE input, const std::vector<INPUT_RECORD>& events) {
   DWORD written = 0;
-  return WriteConsoleInputA(input, &event, 1, &written) != 0 && written == 1;
+  const auto count = static_cast<DWORD>(events.size());
+  return WriteConsoleInputA(input, events.data(), count, &written) != 0 && written == count;
 }
+
+bool put(HANDLE input, const INPUT_RECORD& event) { return put(input, std::vector{event}); }
 
 constexpr int kWaiting = -1000;
 
@@ -206,7 +220,7 @@ GuardKey keyInTheGuard(HANDLE input, const Waiter& waiter, Clock::time_point wai
 // One wait from `startMode`: a key in the guard, then every passed-over
 // event, then `ending`. Gives false when the key meant for the guard came
 // too late to tell whether it was in it, so that no check was made.
-bool oneWait(HANDLE input, DWORD startMode, const NamedEvent& ending, const std::string& context) {
+bool oneWait(HANDLE input, DWORD startMode, const EndingKey& ending, const std::string& context) {
   SetConsoleMode(input, startMode);
   FlushConsoleInputBuffer(input);
   const auto waitBegun = Clock::now();
@@ -240,7 +254,7 @@ bool oneWait(HANDLE input, DWORD startMode, const NamedEvent& ending, const std:
       return true;
     }
   }
-  put(input, ending.event);
+  put(input, ending.events);
   if (!waitUntil([&] { return waiter.ended(); }, 10s)) {
     fail(context + ": did not end the wait");
     std::fflush(stdout);
@@ -261,7 +275,7 @@ int checkKeyWait() {
   const HANDLE input = openConsole("CONIN$");
   const DWORD usual = modeOf(input);
   for (const DWORD startMode : {usual, usual | ENABLE_VIRTUAL_TERMINAL_INPUT}) {
-    for (const NamedEvent& ending : endingKeys()) {
+    for (const EndingKey& ending : endingKeys()) {
       const std::string context =
           std::string(ending.name) + ", from mode " + std::to_string(startMode);
       int tries = 1;

@@ -252,38 +252,44 @@ long_first_line_typed() {
 # console and with a command at its end: the bill for its hours, and
 # nothing of the line's rest reaches cmd, which runs only what is typed at
 # it after the run. Blanks of 600 (one read of the line) and 5000 (more
-# than one read: the rest is read to the line's end after the bill).
+# than one read: the rest is read to the line's end after the bill), and
+# 5000 from a console input that an earlier program left without line
+# input (1f0), which the run switches on before the first question.
 cmd_prompt_shown() { screen | grep -q '^[A-Z]:.*>$'; }
 long_hours_line_typed_in_cmd() {
-  local blanks
-  for blanks in 600 5000; do
+  local what blanks command
+  while IFS='|' read -r what blanks command; do
     rm -f "$work/leaked.txt" "$work/typed.txt"
     start_command "wine cmd"
     # Typed only at cmd's prompt: an Enter typed before the console reads
     # keys reaches cmd as a line feed of the line.
     wait_until cmd_prompt_shown || fail "cmd showed no prompt"
-    tmux_ send-keys -t bill -l biaya-warnet.exe && tmux_ send-keys -t bill Enter
+    tmux_ send-keys -t bill -l "$command" && tmux_ send-keys -t bill Enter
     answer computer_prompt 5 && answer user_prompt Tamu &&
       answer hours_prompt "3$(printf "%${blanks}s" '')echo pasted> leaked.txt"
     if ! shows_bill_screen "$answers_bill"; then
-      fail "$blanks blanks, then a command, at the hours: not the bill for 3 hours"
+      fail "$what, then a command, at the hours: not the bill for 3 hours"
     elif ! still_waiting; then
-      fail "$blanks blanks, then a command, at the hours: the run ended before a key"
+      fail "$what, then a command, at the hours: the run ended before a key"
     else
       tmux_ send-keys -t bill q
       if wait_until cmd_prompt_shown; then
         tmux_ send-keys -t bill -l 'echo typed> typed.txt' && tmux_ send-keys -t bill Enter
       fi
       if ! wait_until test -s "$work/typed.txt"; then
-        fail "$blanks blanks, then a command, at the hours: cmd ran nothing after the run"
+        fail "$what, then a command, at the hours: cmd ran nothing after the run"
       elif [ -e "$work/leaked.txt" ]; then
-        fail "$blanks blanks, then a command, at the hours: cmd ran the rest of the hours line"
+        fail "$what, then a command, at the hours: cmd ran the rest of the hours line"
       else
         pass
       fi
     fi
     stop
-  done
+  done <<'CASES'
+600 blanks|600|biaya-warnet.exe
+5000 blanks|5000|biaya-warnet.exe
+5000 blanks from input mode 1f0|5000|console_probe.exe set-mode 1f0 & biaya-warnet.exe
+CASES
 }
 
 # Started in white on blue (color 1F), the console is cleared to blanks in

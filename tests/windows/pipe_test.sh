@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# pipe_test.sh EXE: biaya-warnet.exe under Wine as a script runs it,
+# pipe_test.sh EXE PROBE: biaya-warnet.exe under Wine as a script runs it,
 # answers from a pipe or a file and the bill to a file, compared byte for
 # byte, for every row of the bill table (bill_cases.txt) that the Linux
-# program's tests run too. Each run has no controlling terminal, so there is no console to clear
-# or to wait on and every run must end by itself.
+# program's tests run too; and the answers from, and the bill to, pipes
+# that PROBE (pipe_probe.exe) makes: non-blocking ones written or read
+# slower than the program reads or writes, and one that refuses the first
+# write. Each run has no
+# controlling terminal, so there is no console to clear or to wait on and
+# every run must end by itself.
 set -u
 exe=$1
+probe=$2
 # shellcheck source=../support/checks.sh
 . "$(dirname "$0")/../support/checks.sh"
 # shellcheck source=../support/texts.sh
@@ -77,11 +82,63 @@ else
   fail "after a 600-byte hours line the file was left at: ${left:0:40}"
 fi
 
+# No standard input handle at all: the bill for no answers, as from an
+# empty file.
+no_input() { setsid timeout 60 wine "$probe" no-input "$exe"; }
+bill_row "no answers at all"
+printf '%s' "$row_output" | with_crlf > "$work/expected"
+no_input < /dev/null > "$work/out" 2> "$work/err"
+verify "no standard input handle" "$?"
+
 # Output that cannot be written is dropped; the run still ends with 0.
 printf '5\nTamu\n3\n' > "$work/in"
 run < "$work/in" >&- 2> "$work/err" && pass || fail "closed standard output"
 run < "$work/in" > /dev/full 2> "$work/err" && pass || fail "full disk"
 run < "$work/in" 2> "$work/err" | true
 [ "${PIPESTATUS[0]}" -eq 0 ] && pass || fail "pipe whose reader has gone"
+
+# A non-blocking pipe (PIPE_NOWAIT) as standard output, holding 16, 40 or
+# 100 bytes and read 8 bytes every 20 ms: every line of the bill is longer
+# than the smallest, the whole bill longer than the largest, so that writes
+# take part of what they are offered, or nothing, and must be given the
+# rest. The bill arrives whole, the run ends with 0. A reader that goes
+# after 40 bytes refuses the rest: the run still ends, with 0.
+slow_reader() { setsid timeout 60 wine "$probe" slow-reader "$@" "$exe"; }
+bill_row "four hours"
+printf '%s' "$row_answers" > "$work/in"
+printf '%s' "$row_output" | with_crlf > "$work/expected"
+for buffer in 16 40 100; do
+  slow_reader "$buffer" 20 0 < "$work/in" > "$work/out" 2> "$work/err"
+  verify "a non-blocking pipe of $buffer bytes, read slowly" "$?"
+done
+slow_reader 16 20 40 < "$work/in" > "$work/out" 2> "$work/err"
+status=$?
+if [ "$status" -ne 0 ]; then
+  fail "a non-blocking pipe whose reader goes: exit status $status"
+elif ! same_bytes <(head -c 40 "$work/expected") "$work/out"; then
+  fail "a non-blocking pipe whose reader goes: read $(what_it_wrote "$work/out")"
+else
+  pass
+fi
+
+# Answers on a non-blocking pipe, a byte every 20 ms: each read that finds
+# it empty is waited on, and the bill is that of the answers.
+slow_writer() { setsid timeout 60 wine "$probe" slow-writer 20 "$exe"; }
+slow_writer < "$work/in" > "$work/out" 2> "$work/err"
+verify "answers on a non-blocking pipe, written slowly" "$?"
+
+# A pipe whose reader connects late refuses the first prompt: the rest of
+# the output is dropped too, none of it delivered with that piece missing,
+# and the run ends with 0.
+late_reader() { setsid timeout 60 wine "$probe" late-reader "$exe"; }
+late_reader < "$work/in" > "$work/out" 2> "$work/err"
+status=$?
+if [ "$status" -ne 0 ]; then
+  fail "a pipe that refused the first write: exit status $status; $(head -c 200 "$work/err")"
+elif [ -s "$work/out" ]; then
+  fail "a pipe that refused the first write was given: $(what_it_wrote "$work/out")"
+else
+  pass
+fi
 
 finish

@@ -21,6 +21,10 @@ target_link_libraries(console_probe PRIVATE platform)
 target_include_directories(console_probe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 # Starts a program as a launcher that hides its window does.
 add_executable(no_window_launcher windows/no_window_launcher.cpp)
+# Runs a program with its standard input or output on a pipe that is
+# awkward to use: non-blocking and written or read slowly, or connected late.
+add_executable(pipe_probe windows/pipe_probe.cpp)
+target_include_directories(pipe_probe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 # Reads a program's version information as Windows shows it.
 add_executable(version_probe windows/version_probe.cpp)
 target_link_libraries(version_probe PRIVATE version)
@@ -30,7 +34,8 @@ add_executable(window_text_probe windows/window_text_probe.cpp)
 add_executable(installer_driver windows/installer_driver.cpp)
 
 add_test(NAME windows.bill_from_redirected_answers
-  COMMAND ${wine_script} ${windows_tests}/pipe_test.sh $<TARGET_FILE:biaya-warnet>)
+  COMMAND ${wine_script} ${windows_tests}/pipe_test.sh $<TARGET_FILE:biaya-warnet>
+          $<TARGET_FILE:pipe_probe>)
 add_test(NAME windows.console_screen
   COMMAND ${wine_script} ${windows_tests}/console_test.sh $<TARGET_FILE:biaya-warnet> $<TARGET_FILE:console_probe>)
 # Alone: on two cores, Wine's console beside the other tests' Wine
