@@ -8,7 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 
 #include "console.h"
 #include "support/bounded_poll.h"
+#include "support/program_under_test.h"
 #include "support/pty_session.h"
 #include "support/run_text.h"
 #include "support/temp_file.h"
@@ -398,7 +401,13 @@ TEST_F(terminal, an_ending_signal_during_the_wait_restores_the_mode_then_ends_by
     SCOPED_TRACE(strsignal(signal));
     PtySession session;
     ASSERT_TRUE(showsTheBill(session));
-    ::kill(session.programPid(), signal);
+    // qemu-user keeps the last two real-time signals for itself and
+    // refuses to send them (EINVAL), here and to the program alike: under
+    // it alone, SIGRTMAX's row is left out, saying so.
+    if (::kill(session.programPid(), signal) != 0 && errno == EINVAL && underEmulator()) {
+      std::cout << "left out: " << strsignal(signal) << ", which the emulator cannot send\n";
+      continue;
+    }
     EXPECT_TRUE(endsBy(session, signal, session.modeBefore(), kGuard / 2));
   }
 }

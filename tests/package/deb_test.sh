@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # deb_test.sh SOURCE FACTS CHECK PACKAGES: the Debian package that the deb
-# workflow makes of SOURCE, held to Debian's standards and to the facts it
-# must state (FACTS, written by the build from their homes: the version,
-# the summary, the maintainer, the description's file, the tariff):
+# workflow (or a cross build's, armhf-deb for armhf) makes of SOURCE, held
+# to Debian's standards and to the facts it must state (FACTS, written by
+# the build from their homes: the version, the summary, the maintainer,
+# the description's file, the tariff, the architecture, the workflow and
+# its folder, the emulator that runs a cross build's program):
 #   build     makes it, once for every check, in a copy of SOURCE in the
 #             folder PACKAGES;
-#   contents  its fields (name, version, a maintainer who is the project,
-#             the description word for word, a libc dependency computed
-#             from the binary), the version and the maintainer of its
+#   contents  its fields (name, version, architecture, a maintainer who
+#             is the project, the description word for word, a libc
+#             dependency computed from the binary), the version and the
+#             maintainer of its
 #             changelog and copyright file, exactly the files it should
 #             hold, a hardened program
 #             dynamically linked against the C library alone (no C++
@@ -45,10 +48,11 @@ esac
 if [ "$check" = build ]; then
   rm -rf "$packages"
   copy_sources "$source" "$packages/src"
-  run_logged "the deb workflow" env -C "$packages/src" cmake --workflow --preset deb
+  run_logged "the $deb_workflow workflow" env -C "$packages/src" cmake --workflow --preset "$deb_workflow"
 fi
-deb=$(ls "$packages"/src/build-package/biaya-warnet_"$version"_*.deb 2> /dev/null)
-[ -n "$deb" ] || { fail "no biaya-warnet_${version}_*.deb"; finish; exit; }
+architecture=${architecture:-$(dpkg --print-architecture)}
+deb=$(ls "$packages/src/$package_folder/biaya-warnet_${version}_$architecture.deb" 2> /dev/null)
+[ -n "$deb" ] || { fail "no biaya-warnet_${version}_$architecture.deb"; finish; exit; }
 echo "$(basename "$deb")"
 [ "$check" = build ] && pass
 dpkg-deb -x "$deb" "$work/root"
@@ -57,9 +61,14 @@ dpkg-deb -x "$deb" "$work/root"
 has() { grep -qxF -- "$@"; }
 
 contents() {
-  dpkg-deb --field "$deb" Package Version Maintainer Depends | tee "$work/fields"
+  dpkg-deb --field "$deb" Package Version Architecture Maintainer Depends | tee "$work/fields"
   has "Package: biaya-warnet" "$work/fields" && pass || fail "the package is not named biaya-warnet"
   has "Version: $version" "$work/fields" && pass || fail "the package's version is not $version"
+  has "Architecture: $architecture" "$work/fields" && pass ||
+    fail "the package's architecture is not $architecture"
+  # The C library's own package, as a build on the package's machine
+  # names it: not a cross compiler's copy (libc6-armhf-cross, or
+  # libc6:armhf as that copy's shlibs file says).
   grep -qE '^Depends: .*libc6 \(>= [0-9.]+\)' "$work/fields" && pass || fail "no computed libc dependency"
   has "Maintainer: $maintainer" "$work/fields" && pass ||
     fail "the maintainer is not the project's, $maintainer"
@@ -104,7 +113,7 @@ contents() {
     *libstdc++* | *libgcc_s* | *ld-linux*) fail "the program needs a C++ runtime or loader library: $needed" ;;
     *) pass ;;
   esac
-  bill=$(printf '%s' "$sample_answers" | setsid "$program" | tail -n 3 | head -n 1)
+  bill=$(printf '%s' "$sample_answers" | setsid "${emulator[@]}" "$program" | tail -n 3 | head -n 1)
   echo "$bill"
   [ "$bill" = "$sample_total_line" ] && pass || fail "the packaged program billed: $bill"
 }
