@@ -34,6 +34,7 @@ using warnet_test::PtySession;
 using warnet_test::runText;
 using warnet_test::sameMode;
 using warnet_test::sleeping;
+using warnet_test::underEmulator;
 
 const std::string kClear = "\x1b[H\x1b[2J\x1b[3J";
 
