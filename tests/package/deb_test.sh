@@ -14,9 +14,10 @@
 #             changelog and copyright file, exactly the files it should
 #             hold, a hardened program
 #             dynamically linked against the C library alone (no C++
-#             runtime library, not the dynamic loader's own, which the
-#             runtime's exception support would bring in) that bills piped
-#             answers;
+#             runtime library, nothing of the dynamic loader's own, which
+#             the runtime's exception support would bring in, but the
+#             stack protector's guard on armhf, whose C library keeps it
+#             there) that bills piped answers;
 #   lintian   Debian's checker finds nothing, pedantic and info tags
 #             included, beyond the ones listed below with their reasons;
 #   manual    man renders biaya-warnet(1), in English and in Indonesian,
@@ -59,6 +60,12 @@ dpkg-deb -x "$deb" "$work/root"
 
 # has TEXT FILE...: whether a line of the files is TEXT, whole.
 has() { grep -qxF -- "$@"; }
+# dynamic_symbols FILE ==|!=: the names of FILE's dynamic symbols that it
+# takes from elsewhere (==) or gives (!=), sorted.
+dynamic_symbols() {
+  readelf --dyn-syms -W "$1" | awk -v op="$2" 'NF >= 8 && $1 ~ /:$/ && (op == "==") == ($7 == "UND") {
+    sub(/@.*/, "", $8); print $8 }' | sort -u
+}
 
 contents() {
   dpkg-deb --field "$deb" Package Version Architecture Maintainer Depends | tee "$work/fields"
@@ -110,9 +117,16 @@ contents() {
     *) fail "the program does not need the C library: $needed" ;;
   esac
   case "$needed" in
-    *libstdc++* | *libgcc_s* | *ld-linux*) fail "the program needs a C++ runtime or loader library: $needed" ;;
+    *libstdc++* | *libgcc_s*) fail "the program needs a C++ runtime library: $needed" ;;
     *) pass ;;
   esac
+  # Nothing is taken from the dynamic loader itself but, where the C
+  # library keeps it there (armhf), the stack protector's guard.
+  local loader from_loader
+  loader=$(readelf -l "$program" | sed -n 's/.*Requesting program interpreter: \(.*\)]$/\1/p')
+  from_loader=$(comm -12 <(dynamic_symbols "$program" '==') <(dynamic_symbols "$loader" '!=') |
+    grep -vx __stack_chk_guard)
+  [ -z "$from_loader" ] && pass || fail "the program takes from its loader $loader: $from_loader"
   bill=$(printf '%s' "$sample_answers" | setsid "${emulator[@]}" "$program" | tail -n 3 | head -n 1)
   echo "$bill"
   [ "$bill" = "$sample_total_line" ] && pass || fail "the packaged program billed: $bill"
