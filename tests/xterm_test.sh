@@ -26,7 +26,9 @@ open_window() {
   xterm -geometry 80x24 -e sh -c 'echo $$ > "$1"; status=$2; shift 2; "$@"; echo $? > "$status"' \
     sh "$work/shell" "$work/status" "${command[@]}" &
   xterm_pid=$!
-  window=$(xdotool search --sync --pid "$xterm_pid" | head -n 1)
+  # A window that is shown (mapped): one that is not yet cannot take the
+  # focus (X_SetInputFocus: BadMatch), and keys typed then are lost.
+  window=$(xdotool search --sync --onlyvisible --pid "$xterm_pid" | head -n 1)
   xdotool windowfocus --sync "$window"
   wait_until program_started
 }
