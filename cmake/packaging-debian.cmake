@@ -81,3 +81,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependencies come from the binary itself (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build's package is of the architecture its toolchain file
+# (cmake/debian-*.cmake) names, not of this machine's, which CPack would
+# ask dpkg for. dpkg-shlibdeps, told the same
+# (packaging/cpack-per-package.cmake), takes the dependencies from that
+# architecture's own C library package, installed beside this machine's
+# (dependencies/debian-cross.txt), as a build on that machine would.
+if(DEFINED BIAYA_DEBIAN_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${BIAYA_DEBIAN_ARCHITECTURE})
+endif()

@@ -8,9 +8,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -35,6 +37,7 @@ using warnet_test::PtySession;
 using warnet_test::runText;
 using warnet_test::sameMode;
 using warnet_test::sleeping;
+using warnet_test::underEmulator;
 
 const std::string kClear = "\x1b[H\x1b[2J\x1b[3J";
 
@@ -443,7 +446,13 @@ TEST_F(terminal, an_ending_signal_during_the_wait_restores_the_mode_then_ends_by
     SCOPED_TRACE(strsignal(signal));
     PtySession session;
     ASSERT_TRUE(showsTheBill(session));
-    ::kill(session.programPid(), signal);
+    // qemu-user keeps the last two real-time signals for itself and
+    // refuses to send them (EINVAL), here and to the program alike: under
+    // it alone, SIGRTMAX's row is left out, saying so.
+    if (::kill(session.programPid(), signal) != 0 && errno == EINVAL && underEmulator()) {
+      std::cout << "left out: " << strsignal(signal) << ", which the emulator cannot send\n";
+      continue;
+    }
     EXPECT_TRUE(endsBy(session, signal, session.modeBefore(), kGuard / 2));
   }
 }

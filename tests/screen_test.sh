@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# screen_test.sh PROGRAM: the operator's screen, as a real terminal (tmux at
-# 80x24) shows it, every row of it: the banner and the first question, then,
-# once the scrollback was filled and the questions answered, the bill alone
-# at the top of the cleared screen, the cursor at the start of the sixth
-# line and the scrollback erased, until a key (a letter, or Up) ends the
-# run with the terminal's mode as it was. The screens are written out as
-# the operator sees them; the amounts are the bill table's first row.
-# README's two pictures of the screen are what it shows: the questions
-# with the first row's answers typed, and the bill.
+# screen_test.sh README COMMAND...: the operator's screen, as a real
+# terminal (tmux at 80x24) shows it, every row of it: the banner and the
+# first question, then, once the scrollback was filled and the questions
+# answered, the bill alone at the top of the cleared screen, the cursor at
+# the start of the sixth line and the scrollback erased, until a key (a
+# letter, or Up) ends the run with the terminal's mode as it was. The
+# screens are written out as the operator sees them; the amounts are the
+# bill table's first row. README's two pictures of the screen are what it
+# shows: the questions with the first row's answers typed, and the bill.
+# COMMAND is the program, or the emulator and the program.
 set -u
-program=$(realpath "$1")
-readme=$2
+readme=$1
+shift
+# Each word quoted for the shell that tmux runs.
+program=$(printf '%q ' "$@")
 # shellcheck source=support/checks.sh
 . "$(dirname "$0")/support/checks.sh"
 # shellcheck source=support/texts.sh
@@ -55,7 +58,7 @@ readme_picture() {
   readme_picture 1
   blank_rows 17
 } > "$work/questions-screen"
-start_command "'$program'"
+start_command "$program"
 answer computer_prompt "${sample_typed[0]}" && answer user_prompt "${sample_typed[1]}" &&
   answer_keys hours_prompt -l "${sample_typed[2]}"
 if wait_until screen_is "$work/questions-screen"; then
@@ -69,7 +72,7 @@ head -n 3 "$work/bill-screen" | same_bytes <(readme_picture 2) - && pass ||
   fail "README's picture of the bill is not the bill"
 
 for key in q Up; do
-  start_command "'$program'"
+  start_command "$program"
   if wait_until cursor_at 35,4 && wait_until screen_is "$work/first-screen"; then
     pass
   else
@@ -78,6 +81,6 @@ for key in q Up; do
     fail "the banner and the first question, the cursor after it at 35,4 (it is at $(pane '#{cursor_x},#{cursor_y}'))"
   fi
   stop
-  bill_alone_on_a_screen_with_history "'$program'" "$key" "$work/bill-screen"
+  bill_alone_on_a_screen_with_history "$program" "$key" "$work/bill-screen"
 done
 finish

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# xterm_test.sh PROGRAM: the key wait in a real terminal emulator, opened
+# xterm_test.sh COMMAND...: the key wait in a real terminal emulator, opened
 # as the desktop's menu entry opens it (xterm -e, under Xvfb), with the
 # keys typed through the X server as a person types them, apart: a second
 # Enter tapped 150 ms after the hours' does not close the bill, and a key
 # 0.7 s after the bill ends the run at once, with status 0.
 set -u
-program=$(realpath "$1")
+# COMMAND: the program, or the emulator and the program; the shell in the
+# window starts it, and the process it starts runs the first word's file.
+command=("$@")
+started=$(realpath "$1")
 # shellcheck source=support/checks.sh
 . "$(dirname "$0")/support/checks.sh"
 skip_without "apt-get install xterm xvfb xdotool" Xvfb xterm xdotool stty
@@ -28,8 +31,8 @@ export DISPLAY
 open_window() {
   rm -f "$work/shell" "$work/status"
   # shellcheck disable=SC2016 # the shell in the window expands them
-  xterm -fn fixed -geometry 80x24 -e sh -c 'echo $$ > "$1"; "$0"; echo $? > "$2"' \
-    "$program" "$work/shell" "$work/status" &
+  xterm -fn fixed -geometry 80x24 -e sh -c 'echo $$ > "$1"; status=$2; shift 2; "$@"; echo $? > "$status"' \
+    sh "$work/shell" "$work/status" "${command[@]}" &
   xterm_pid=$!
   if ! wait_until window_mapped || ! wait_until window_focused; then
     echo "FAILED: xterm's window was not mapped and focused (window '${window:-}')"
@@ -50,7 +53,7 @@ window_focused() {
 }
 program_started() {
   [ -s "$work/shell" ] && program_pid=$(pgrep -P "$(cat "$work/shell")") &&
-    [ "$(readlink "/proc/$program_pid/exe")" = "$program" ]
+    [ "$(readlink "/proc/$program_pid/exe")" = "$started" ]
 }
 # The key wait has begun: the program's terminal is out of line mode.
 waiting_raw() {

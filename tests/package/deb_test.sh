@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2154 # the version, the summary and the rest come from FACTS
 # deb_test.sh SOURCE FACTS CHECK PACKAGES: the Debian package that the deb
-# workflow makes of SOURCE, held to Debian's standards and to the facts it
-# must state (FACTS, written by the build from their homes: the version,
-# the summary, the maintainer, the description's file, the tariff):
+# workflow (or a cross build's, armhf-deb for armhf) makes of SOURCE, held
+# to Debian's standards and to the facts it must state (FACTS, written by
+# the build from their homes: the version, the summary, the maintainer,
+# the description's file, the tariff, the architecture, the workflow and
+# its folder, the emulator that runs a cross build's program):
 #   build     makes it, once for every check, in a copy of SOURCE in the
 #             folder PACKAGES;
-#   contents  its fields (name, version, a maintainer who is the project,
-#             the description word for word, a libc dependency computed
-#             from the binary), the version and the maintainer of its
+#   contents  its fields (name, version, architecture, a maintainer who
+#             is the project, the description word for word, a libc
+#             dependency computed from the binary), the version and the
+#             maintainer of its
 #             changelog and copyright file, exactly the files it should
 #             hold, a hardened program
 #             dynamically linked against the C library alone (no C++
-#             runtime library, not the dynamic loader's own, which the
-#             runtime's exception support would bring in) that bills piped
-#             answers;
+#             runtime library, nothing of the dynamic loader's own, which
+#             the runtime's exception support would bring in, but the
+#             stack protector's guard on armhf, whose C library keeps it
+#             there) that bills piped answers;
 #   lintian   Debian's checker finds nothing, pedantic and info tags
 #             included, beyond the ones listed below with their reasons;
 #   manual    man renders biaya-warnet(1), in English and in Indonesian,
@@ -49,21 +53,33 @@ esac
 if [ "$check" = build ]; then
   rm -rf "$packages"
   copy_sources "$source" "$packages/src"
-  run_logged "the deb workflow" env -C "$packages/src" cmake --workflow --preset deb
+  run_logged "the $deb_workflow workflow" env -C "$packages/src" cmake --workflow --preset "$deb_workflow"
 fi
-deb=$(ls "$packages"/src/build-package/biaya-warnet_"$version"_*.deb 2> /dev/null)
-[ -n "$deb" ] || { fail "no biaya-warnet_${version}_*.deb"; finish; exit; }
+architecture=${architecture:-$(dpkg --print-architecture)}
+deb=$(ls "$packages/src/$package_folder/biaya-warnet_${version}_$architecture.deb" 2> /dev/null)
+[ -n "$deb" ] || { fail "no biaya-warnet_${version}_$architecture.deb"; finish; exit; }
 basename "$deb"
 [ "$check" = build ] && pass
 dpkg-deb -x "$deb" "$work/root"
 
 # has TEXT FILE...: whether a line of the files is TEXT, whole.
 has() { grep -qxF -- "$@"; }
+# dynamic_symbols FILE ==|!=: the names of FILE's dynamic symbols that it
+# takes from elsewhere (==) or gives (!=), sorted.
+dynamic_symbols() {
+  readelf --dyn-syms -W "$1" | awk -v op="$2" 'NF >= 8 && $1 ~ /:$/ && (op == "==") == ($7 == "UND") {
+    sub(/@.*/, "", $8); print $8 }' | sort -u
+}
 
 contents() {
-  dpkg-deb --field "$deb" Package Version Maintainer Depends | tee "$work/fields"
+  dpkg-deb --field "$deb" Package Version Architecture Maintainer Depends | tee "$work/fields"
   has "Package: biaya-warnet" "$work/fields" && pass || fail "the package is not named biaya-warnet"
   has "Version: $version" "$work/fields" && pass || fail "the package's version is not $version"
+  has "Architecture: $architecture" "$work/fields" && pass ||
+    fail "the package's architecture is not $architecture"
+  # The C library's own package, as a build on the package's machine
+  # names it: not a cross compiler's copy (libc6-armhf-cross, or
+  # libc6:armhf as that copy's shlibs file says).
   grep -qE '^Depends: .*libc6 \(>= [0-9.]+\)' "$work/fields" && pass || fail "no computed libc dependency"
   has "Maintainer: $maintainer" "$work/fields" && pass ||
     fail "the maintainer is not the project's, $maintainer"
@@ -105,10 +121,17 @@ contents() {
     *) fail "the program does not need the C library: $needed" ;;
   esac
   case "$needed" in
-    *libstdc++* | *libgcc_s* | *ld-linux*) fail "the program needs a C++ runtime or loader library: $needed" ;;
+    *libstdc++* | *libgcc_s*) fail "the program needs a C++ runtime library: $needed" ;;
     *) pass ;;
   esac
-  bill=$(printf '%s' "$sample_answers" | setsid "$program" | tail -n 3 | head -n 1)
+  # Nothing is taken from the dynamic loader itself but, where the C
+  # library keeps it there (armhf), the stack protector's guard.
+  local loader from_loader
+  loader=$(readelf -l "$program" | sed -n 's/.*Requesting program interpreter: \(.*\)]$/\1/p')
+  from_loader=$(comm -12 <(dynamic_symbols "$program" '==') <(dynamic_symbols "$loader" '!=') |
+    grep -vx __stack_chk_guard)
+  [ -z "$from_loader" ] && pass || fail "the program takes from its loader $loader: $from_loader"
+  bill=$(printf '%s' "$sample_answers" | setsid "${emulator[@]}" "$program" | tail -n 3 | head -n 1)
   echo "$bill"
   [ "$bill" = "$sample_total_line" ] && pass || fail "the packaged program billed: $bill"
 }

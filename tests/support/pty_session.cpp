@@ -165,7 +165,7 @@ void takeTerminalBack(const termios& shellMode) {
 }  // namespace
 
 PtySession::PtySession(const PtyOptions& options) {
-  ExecArguments exec({programPath()}, options.environment);
+  ExecArguments exec(programCommand(), options.environment);
   int reportPipe[2];
   int commandPipe[2];
   if (::pipe2(reportPipe, O_CLOEXEC) != 0) {

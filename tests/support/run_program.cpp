@@ -83,7 +83,7 @@ void waitWithLimit(pid_t pid, std::chrono::milliseconds limit, RunResult& result
 
 RunResult runProgram(const RunOptions& options) {
   std::signal(SIGPIPE, SIG_IGN);  // the program may stop reading early
-  std::vector<std::string> args{programPath()};
+  std::vector<std::string> args = programCommand();
   args.insert(args.end(), options.arguments.begin(), options.arguments.end());
   ExecArguments exec(args, {});
 
