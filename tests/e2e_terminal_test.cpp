@@ -800,8 +800,11 @@ TEST_F(terminal, a_real_bash_fg_of_the_running_wait_gives_it_the_terminal) {
         warnet_test::temporaryFolder() + "/biaya-warnet-fg-" + std::to_string(::getpid());
     ::unlink(fifo.c_str());  // left by a run that failed
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string program =
-        "'" + warnet_test::programPath() + "' < '" + answersFile.path() + "'";
+    std::string program;
+    for (const std::string& word : warnet_test::programCommand()) {
+      program += "'" + word + "' ";
+    }
+    program += "< '" + answersFile.path() + "'";
     const std::string thenFg = "read -r REPLY < '" + fifo + "'; fg";
     BashSession bash;
     ASSERT_TRUE(bash.started());
