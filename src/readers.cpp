@@ -55,7 +55,7 @@ bool NumberReader::readNumber(std::int32_t& value) {
   std::uint32_t magnitude = 0;
   for (;;) {
     const int lower = c | ('a' - 'A');  // a letter in lower case; a digit stays a digit
-    const int digit = c >= '0' && c <= '9'        ? c - '0'
+    const int digit = c >= '0' && c <= '9'           ? c - '0'
                       : lower >= 'a' && lower <= 'f' ? lower - 'a' + kValueOfDigitA
                                                      : radix;
     if (digit >= radix) {

@@ -344,8 +344,7 @@ TEST(dialogue_readers, divide_typed_lines_between_the_answers) {
 // Every byte the number reader is handed, each taken, until the end.
 std::string numberBytes(warnet::LineSource& lines) {
   std::string bytes;
-  for (int c = lines.peek(warnet::Reader::number); c >= 0;
-       c = lines.peek(warnet::Reader::number)) {
+  for (int c = lines.peek(warnet::Reader::number); c >= 0; c = lines.peek(warnet::Reader::number)) {
     bytes += static_cast<char>(c);
     lines.take(warnet::Reader::number);
   }
