@@ -14,9 +14,7 @@ int LineSource::peek(Reader reader, bool freshLine) {
     if (!passing && reader == Reader::none) {
       return -1;  // the end of the run has passed the last line
     }
-    while (start_ < end_ && bytes_[start_] == '\r') {
-      ++start_;
-    }
+    passCarriageReturns();
     // A read that ends lines has ended the unfinished one at its end, even
     // with nothing of it left in hand.
     if (passing && (start_ < end_ || endsLine_)) {
@@ -24,17 +22,8 @@ int LineSource::peek(Reader reader, bool freshLine) {
     } else if (start_ < end_ && !atInputStart_) {
       lineOf_ = reader;
       return static_cast<unsigned char>(bytes_[start_]);
-    } else {
-      if (start_ == end_) {
-        start_ = end_ = 0;
-      }
-      if (reader == Reader::none && raw_.restOfLastLine() == RestOfLastLine::onlyWhatIsThere &&
-          !raw_.hasInputWaiting()) {
-        return -1;
-      }
-      if (!took(raw_.fetch(bytes_ + end_, readSize_ - end_))) {
-        return -1;
-      }
+    } else if (!mayWait(reader) || !took(raw_.fetch(bytes_ + end_, readSize_ - end_))) {
+      return -1;
     }
   }
 }
@@ -51,6 +40,20 @@ void LineSource::finishLastLine() {
   if (raw_.restOfLastLine() != RestOfLastLine::leftAlone) {
     peek(Reader::none);
   }
+}
+
+void LineSource::passCarriageReturns() {
+  while (start_ < end_ && bytes_[start_] == '\r') {
+    ++start_;
+  }
+  if (start_ == end_) {
+    start_ = end_ = 0;
+  }
+}
+
+bool LineSource::mayWait(Reader reader) const {
+  return reader != Reader::none || raw_.restOfLastLine() != RestOfLastLine::onlyWhatIsThere ||
+         raw_.hasInputWaiting();
 }
 
 // The input's first bytes are read on from while they could still be the

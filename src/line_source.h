@@ -60,6 +60,12 @@ class LineSource {
   std::size_t readAhead() const { return end_ - start_; }
 
  private:
+  // Passes over the carriage returns at the next byte; with nothing left
+  // in hand, the next read fills bytes_ from its start.
+  void passCarriageReturns();
+  // Whether `reader` may wait for the input: the end of the run only as
+  // far as the input allows (InputSource::restOfLastLine).
+  bool mayWait(Reader reader) const;
   // Counts in what one read gave; false when nothing is in hand after it.
   bool took(std::ptrdiff_t got);
   // What is in hand of the line at the next byte, its line feed included.

@@ -11,6 +11,9 @@ bool isWhiteSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+constexpr int kOctal = 8;
+constexpr int kDecimal = 10;
+constexpr int kHexadecimal = 16;
 // Letters stand for the hexadecimal digits from ten up.
 constexpr int kValueOfDigitA = 10;
 
@@ -38,14 +41,14 @@ bool NumberReader::readNumber(std::int32_t& value) {
     lines_.take(kNumber);
     c = lines_.peek(kNumber);
   }
-  int radix = 10;
+  int radix = kDecimal;
   bool readable = false;
   if (c == '0') {
     lines_.take(kNumber);
     c = lines_.peek(kNumber);
-    radix = c == 'x' || c == 'X' ? 16 : 8;
-    readable = radix == 8;  // the 0 of 0x is no number without a digit after it
-    if (radix == 16) {
+    radix = c == 'x' || c == 'X' ? kHexadecimal : kOctal;
+    readable = radix == kOctal;  // the 0 of 0x is no number without a digit after it
+    if (radix == kHexadecimal) {
       lines_.take(kNumber);
       c = lines_.peek(kNumber);
     }
