@@ -36,12 +36,6 @@ void LineSource::take(Reader reader) {
   }
 }
 
-void LineSource::finishLastLine() {
-  if (raw_.restOfLastLine() != RestOfLastLine::leftAlone) {
-    peek(Reader::none);
-  }
-}
-
 void LineSource::passCarriageReturns() {
   while (start_ < end_ && bytes_[start_] == '\r') {
     ++start_;
@@ -78,14 +72,11 @@ bool LineSource::took(std::ptrdiff_t got) {
   return true;
 }
 
-std::string_view LineSource::lineInHand() const {
-  const std::string_view rest(bytes_ + start_, end_ - start_);
-  const std::size_t lineFeed = rest.find('\n');
-  return rest.substr(0, lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
-}
-
 void LineSource::passOver(bool keepIt) {
-  const std::string_view line = lineInHand();
+  const std::string_view inHand(bytes_ + start_, end_ - start_);
+  const std::size_t lineFeed = inHand.find('\n');
+  const std::string_view line =
+      lineFeed == std::string_view::npos ? inHand : inHand.substr(0, lineFeed + 1);
   if (keepIt) {
     keep(line);
   }

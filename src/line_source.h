@@ -54,7 +54,11 @@ class LineSource {
   // input, as far as the input allows without waiting
   // (InputSource::restOfLastLine), so that nothing of the lines the
   // answers came from is left for what reads the input next.
-  void finishLastLine();
+  void finishLastLine() {
+    if (raw_.restOfLastLine() != RestOfLastLine::leftAlone) {
+      peek(Reader::none);
+    }
+  }
 
   // Bytes read from the raw input beyond every line handed out so far.
   std::size_t readAhead() const { return end_ - start_; }
@@ -68,8 +72,6 @@ class LineSource {
   bool mayWait(Reader reader) const;
   // Counts in what one read gave; false when nothing is in hand after it.
   bool took(std::ptrdiff_t got);
-  // What is in hand of the line at the next byte, its line feed included.
-  std::string_view lineInHand() const;
   // Passes over what is in hand of the unfinished line, kept for the number
   // reader when `keepIt`; ends the line where it ends.
   void passOver(bool keepIt);

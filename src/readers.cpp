@@ -14,8 +14,6 @@ bool isWhiteSpace(int c) {
 constexpr int kOctal = 8;
 constexpr int kDecimal = 10;
 constexpr int kHexadecimal = 16;
-// Letters stand for the hexadecimal digits from ten up.
-constexpr int kValueOfDigitA = 10;
 
 }  // namespace
 
@@ -42,13 +40,15 @@ bool NumberReader::readNumber(std::int32_t& value) {
     c = lines_.peek(kNumber);
   }
   int radix = kDecimal;
-  bool readable = false;
+  bool readable = false;  // the 0 of 0x is no number without a digit after it
   if (c == '0') {
     lines_.take(kNumber);
     c = lines_.peek(kNumber);
-    radix = c == 'x' || c == 'X' ? kHexadecimal : kOctal;
-    readable = radix == kOctal;  // the 0 of 0x is no number without a digit after it
-    if (radix == kHexadecimal) {
+    radix = kOctal;
+    readable = true;
+    if (c == 'x' || c == 'X') {
+      radix = kHexadecimal;
+      readable = false;
       lines_.take(kNumber);
       c = lines_.peek(kNumber);
     }
@@ -59,7 +59,7 @@ bool NumberReader::readNumber(std::int32_t& value) {
   for (;;) {
     const int lower = c | ('a' - 'A');  // a letter in lower case; a digit stays a digit
     const int digit = c >= '0' && c <= '9'           ? c - '0'
-                      : lower >= 'a' && lower <= 'f' ? lower - 'a' + kValueOfDigitA
+                      : lower >= 'a' && lower <= 'f' ? lower - 'a' + kDecimal
                                                      : radix;
     if (digit >= radix) {
       break;
@@ -77,25 +77,22 @@ bool NumberReader::readNumber(std::int32_t& value) {
   return true;
 }
 
+// The first byte asked for is the first of a fresh line.
 bool LineReader::readLine(std::span<char, kNameCapacity> storage) {
   const std::size_t room = storage.size() - 1;
   std::size_t kept = 0;
-  for (int c = lines_.peek(Reader::name, true); c >= 0; c = lines_.peek(Reader::name)) {
+  int c = 0;
+  while (kept < room && (c = lines_.peek(Reader::name, kept == 0)) >= 0) {
     lines_.take(Reader::name);
     if (c == '\n') {
-      storage[kept] = '\0';
-      return true;
+      break;
     }
-    storage[kept] = static_cast<char>(c);
-    if (++kept == room) {
-      storage[kept] = '\0';
-      return true;
-    }
+    storage[kept++] = static_cast<char>(c);
   }
-  if (kept > 0) {
+  if (c >= 0 || kept > 0) {
     storage[kept] = '\0';
   }
-  return kept > 0 && !lines_.readFailed();
+  return c >= 0 || (kept > 0 && !lines_.readFailed());
 }
 
 }  // namespace warnet
