@@ -44,11 +44,9 @@ bool NumberReader::readNumber(std::int32_t& value) {
   if (c == '0') {
     lines_.take(kNumber);
     c = lines_.peek(kNumber);
-    radix = kOctal;
-    readable = true;
-    if (c == 'x' || c == 'X') {
-      radix = kHexadecimal;
-      readable = false;
+    readable = c != 'x' && c != 'X';
+    radix = readable ? kOctal : kHexadecimal;
+    if (!readable) {
       lines_.take(kNumber);
       c = lines_.peek(kNumber);
     }
