@@ -44,7 +44,8 @@ class LineSource {
   // that is not the reader's, or with `freshLine` any unfinished line, is
   // passed over first: kept for the number when it is the number's and the
   // name passes over it, else dropped. The input is read whenever nothing
-  // is in hand, so each byte reaches a reader through here.
+  // is in hand, so each byte reaches a reader through here. With
+  // Reader::none it only passes over the unfinished line (finishLastLine).
   int peek(Reader reader, bool freshLine = false);
   // Takes the byte that peek(reader) gave.
   void take(Reader reader);
@@ -67,8 +68,8 @@ class LineSource {
   // Passes over the carriage returns at the next byte; with nothing left
   // in hand, the next read fills bytes_ from its start.
   void passCarriageReturns();
-  // Whether `reader` may wait for the input: the end of the run only as
-  // far as the input allows (InputSource::restOfLastLine).
+  // Whether the input may be read for `reader` now: for the end of the
+  // run, only as far as the input allows (InputSource::restOfLastLine).
   bool mayWait(Reader reader) const;
   // Counts in what one read gave; false when nothing is in hand after it.
   bool took(std::ptrdiff_t got);
@@ -83,12 +84,12 @@ class LineSource {
   InputSource& raw_;
   // Asked once: what the input is does not change during a run.
   std::size_t readSize_;
-  // Until the first read that is no start of a byte order mark.
+  // While what was read could still be the start of a byte order mark.
   bool atInputStart_ = true;
   bool failed_ = false;
 
-  // In hand: bytes_[start_, end_), what the last read gave and no reader
-  // has taken. Left unset like kept_: a typed run touches only its first
+  // In hand: bytes_[start_, end_), what was read and no reader has
+  // taken. Left unset like kept_: a typed run touches only its first
   // pages.
   char bytes_[kBulkReadSize];
   std::size_t start_ = 0;
