@@ -3,116 +3,87 @@
 // unfinished line kept or dropped.
 #include "line_source.h"
 
-#include <cstring>
-
 namespace warnet {
 
-std::string_view LineSource::numberText() {
-  if (!keptRest_.empty()) {
-    return keptRest_;
+int LineSource::peek(Reader reader, bool freshLine) {
+  if (reader == Reader::number && !keptRest_.empty()) {
+    return static_cast<unsigned char>(keptRest_.front());
   }
-  if (lineOf_ == Reader::name && !passOver(false)) {
-    return {};
-  }
-  const std::string_view text = run();
-  if (!text.empty()) {
-    lineOf_ = Reader::number;
-  }
-  return text;
-}
-
-void LineSource::numberTook(std::size_t count) {
-  if (keptRest_.empty()) {
-    take(count);
-  } else {
-    keptRest_.remove_prefix(count);
-  }
-}
-
-std::string_view LineSource::nameText(bool freshLine) {
-  if (freshLine && lineOf_ != Reader::none && !passOver(lineOf_ == Reader::number)) {
-    return {};
-  }
-  const std::string_view text = run();
-  if (!text.empty()) {
-    lineOf_ = Reader::name;
-    take(text.size());
-  }
-  return text;
-}
-
-// The input's first bytes are read on while they could still be the start
-// of a byte order mark, so that a mark is passed over however the reads cut
-// it.
-bool LineSource::fill() {
-  start_ = end_ = 0;
-  std::ptrdiff_t got = 0;
-  do {
-    got = raw_.fetch(bytes_ + end_, readSize_ - end_);
-    end_ += got > 0 ? static_cast<std::size_t>(got) : 0;
-  } while (got > 0 && atInputStart_ && end_ < kByteOrderMark.size() &&
-           kByteOrderMark.starts_with(std::string_view(bytes_, end_)));
-  failed_ = got < 0;
-  endsLine_ = end_ < readSize_ && readSize_ == kTypedReadSize &&
-              std::memchr(bytes_, '\n', end_) == nullptr && raw_.shortReadsEndLines();
-  if (end_ == 0) {
-    endLine();  // the end of the input ends the line too
-    return false;
-  }
-  if (atInputStart_ && std::string_view(bytes_, end_).starts_with(kByteOrderMark)) {
-    start_ = kByteOrderMark.size();
-  }
-  atInputStart_ = false;
-  return true;
-}
-
-void LineSource::finishLastLine() {
-  if (lineOf_ == Reader::none) {
-    return;
-  }
-  const RestOfLastLine rest = raw_.restOfLastLine();
-  if (rest == RestOfLastLine::leftAlone) {
-    return;
-  }
-  while (!passOver(false)) {
-    if ((rest == RestOfLastLine::onlyWhatIsThere && !raw_.hasInputWaiting()) || !fill()) {
-      return;
+  for (;;) {
+    const bool passing = lineOf_ != Reader::none && (lineOf_ != reader || freshLine);
+    if (!passing && reader == Reader::none) {
+      return -1;  // the end of the run has passed the last line
+    }
+    passCarriageReturns();
+    // A read that ends lines has ended the unfinished one at its end, even
+    // with nothing of it left in hand.
+    if (passing && (start_ < end_ || endsLine_)) {
+      passOver(lineOf_ == Reader::number && reader == Reader::name);
+    } else if (start_ < end_ && !atInputStart_) {
+      lineOf_ = reader;
+      return static_cast<unsigned char>(bytes_[start_]);
+    } else if (!mayWait(reader) || !took(raw_.fetch(bytes_ + end_, readSize_ - end_))) {
+      return -1;
     }
   }
 }
 
-std::string_view LineSource::run() {
-  while (start_ < end_ && bytes_[start_] == '\r') {
-    ++start_;
-  }
-  const std::string_view line = lineInHand();
-  return line.substr(0, line.find('\r'));
-}
-
-std::string_view LineSource::lineInHand() const {
-  const std::string_view rest(bytes_ + start_, end_ - start_);
-  const std::size_t lineFeed = rest.find('\n');
-  return rest.substr(0, lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
-}
-
-void LineSource::take(std::size_t count) {
-  start_ += count;
-  if (count > 0 && bytes_[start_ - 1] == '\n') {
+void LineSource::take(Reader reader) {
+  if (reader == Reader::number && !keptRest_.empty()) {
+    keptRest_.remove_prefix(1);
+  } else if (bytes_[start_++] == '\n') {
     endLine();
   }
 }
 
-bool LineSource::passOver(bool keepIt) {
-  const std::string_view line = lineInHand();
+void LineSource::passCarriageReturns() {
+  while (start_ < end_ && bytes_[start_] == '\r') {
+    ++start_;
+  }
+  if (start_ == end_) {
+    start_ = end_ = 0;
+  }
+}
+
+bool LineSource::mayWait(Reader reader) const {
+  return reader != Reader::none || raw_.restOfLastLine() != RestOfLastLine::onlyWhatIsThere ||
+         raw_.hasInputWaiting();
+}
+
+// The input's first bytes are read on from while they could still be the
+// start of a byte order mark, so that a mark is passed over however the
+// reads cut it. The end of the input ends the line too.
+bool LineSource::took(std::ptrdiff_t got) {
+  end_ += got > 0 ? static_cast<std::size_t>(got) : 0;
+  failed_ = got < 0;
+  const std::string_view bytes(bytes_, end_);
+  endsLine_ = end_ < readSize_ && readSize_ == kTypedReadSize &&
+              bytes.find('\n') == std::string_view::npos && raw_.shortReadsEndLines();
+  if (end_ == 0) {
+    endLine();
+    return false;
+  }
+  const bool couldBeMark =
+      got > 0 && end_ < kByteOrderMark.size() && kByteOrderMark.starts_with(bytes);
+  if (atInputStart_ && !couldBeMark) {
+    start_ = bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    atInputStart_ = false;
+  }
+  return true;
+}
+
+void LineSource::passOver(bool keepIt) {
+  const std::string_view inHand(bytes_ + start_, end_ - start_);
+  const std::size_t lineFeed = inHand.find('\n');
+  const std::string_view line =
+      lineFeed == std::string_view::npos ? inHand : inHand.substr(0, lineFeed + 1);
   if (keepIt) {
     keep(line);
   }
   start_ += line.size();
-  const bool ends = line.ends_with('\n') || endsLine_;
-  if (ends) {
+  if (line.ends_with('\n') || endsLine_) {
     endLine();
   }
-  return ends;
 }
 
 // While the number's line is the one at the next byte, whatever is kept is

@@ -1,195 +1,96 @@
-// The two answer readers at work: a number parsed from the text handed to
-// it, and a name copied from the start of a fresh line.
+// The two answer readers at work: a number parsed byte by byte as its line
+// comes, and a name copied from the start of a fresh line.
 #include "readers.h"
-
-#include <algorithm>
-#include <cstring>
-#include <optional>
-#include <string_view>
 
 namespace warnet {
 
 namespace {
 
 // Exactly the C locale's white space; bytes from 0x80 up never count.
-bool isWhiteSpace(char c) {
+bool isWhiteSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-enum class Radix : std::uint8_t { octal = 8, decimal = 10, hexadecimal = 16 };
-
-// Letters stand for the hexadecimal digits from ten up.
-constexpr int kValueOfDigitA = 10;
-
-// The value of `c` as a digit of `radix`, or -1.
-int digitValue(char c, Radix radix) {
-  int value = -1;
-  if (c >= '0' && c <= '9') {
-    value = c - '0';
-  } else if (c >= 'a' && c <= 'f') {
-    value = c - 'a' + kValueOfDigitA;
-  } else if (c >= 'A' && c <= 'F') {
-    value = c - 'A' + kValueOfDigitA;
-  }
-  return value >= 0 && value < static_cast<int>(radix) ? value : -1;
-}
-
-// The rule of one numeric answer, a character at a time, so that its text
-// may come in any number of pieces and is never held whole.
-class NumberScan {
- public:
-  // Takes the characters of `text` that belong to the number; fewer than
-  // all once a character ends it, which is left.
-  std::size_t takeFrom(std::string_view text) {
-    std::size_t taken = 0;
-    while (taken < text.size() && take(text[taken])) {
-      ++taken;
-    }
-    return taken;
-  }
-
-  // The number, once its text is over, or nothing when that was none.
-  // Unsigned arithmetic wraps by definition, which is the modulo 2^32 the
-  // answer is taken in.
-  std::optional<std::int32_t> value() const {
-    if (step_ != Step::afterZero && step_ != Step::digits) {
-      return std::nullopt;
-    }
-    return static_cast<std::int32_t>(negative_ ? 0U - magnitude_ : magnitude_);
-  }
-
- private:
-  enum class Step : std::uint8_t { blanks, first, afterZero, afterX, digits };
-
-  // As in an integer constant: a sign right before the digits ("- 5" and
-  // "--5" fail), 0x or 0X hexadecimal, a leading 0 octal, any other digit
-  // decimal; a 0 followed by anything else is a whole octal 0.
-  bool take(char c) {
-    switch (step_) {
-      case Step::blanks:
-        return takeBlankOrSign(c);
-      case Step::first:
-        return takeFirst(c);
-      case Step::afterZero:
-        return takeAfterZero(c);
-      case Step::afterX:
-        return digitValue(c, Radix::hexadecimal) >= 0 && startDigits(Radix::hexadecimal, c);
-      case Step::digits:
-        return takeDigit(c);
-    }
-    return false;
-  }
-
-  // Blank lines are blanks too, so the next line is read without a new
-  // prompt.
-  bool takeBlankOrSign(char c) {
-    if (isWhiteSpace(c)) {
-      return true;
-    }
-    step_ = Step::first;
-    if (c == '+' || c == '-') {
-      negative_ = c == '-';
-      return true;
-    }
-    return takeFirst(c);
-  }
-
-  bool takeFirst(char c) {
-    if (c == '0') {
-      step_ = Step::afterZero;
-      return true;
-    }
-    return digitValue(c, Radix::decimal) >= 0 && startDigits(Radix::decimal, c);
-  }
-
-  bool takeAfterZero(char c) {
-    if (c == 'x' || c == 'X') {
-      step_ = Step::afterX;
-      return true;
-    }
-    return startDigits(Radix::octal, c);
-  }
-
-  bool startDigits(Radix radix, char first) {
-    radix_ = radix;
-    step_ = Step::digits;
-    return takeDigit(first);
-  }
-
-  bool takeDigit(char c) {
-    const int digit = digitValue(c, radix_);
-    if (digit < 0) {
-      return false;
-    }
-    magnitude_ =
-        magnitude_ * static_cast<std::uint32_t>(radix_) + static_cast<std::uint32_t>(digit);
-    return true;
-  }
-
-  Step step_ = Step::blanks;
-  bool negative_ = false;
-  Radix radix_ = Radix::decimal;
-  std::uint32_t magnitude_ = 0;
-};
+constexpr int kOctal = 8;
+constexpr int kDecimal = 10;
+constexpr int kHexadecimal = 16;
 
 }  // namespace
 
-// The number's text may run on into later reads, so the line source is
-// filled whenever nothing is in hand; its end ends the number.
+// As in an integer constant: a sign right before the digits ("- 5" and
+// "--5" fail), 0x or 0X hexadecimal, a leading 0 octal, any other digit
+// decimal; a 0 followed by anything else is a whole octal 0. The number's
+// text may run on into later reads; the end of the input ends it.
 bool NumberReader::readNumber(std::int32_t& value) {
   if (failed_) {
     return false;
   }
   output_.flush();
-  NumberScan scan;
-  for (;;) {
-    const std::string_view text = lines_.numberText();
-    if (text.empty()) {
-      if (!lines_.fill()) {
-        break;
-      }
-      continue;
-    }
-    const std::size_t taken = scan.takeFrom(text);
-    lines_.numberTook(taken);
-    if (taken < text.size()) {
-      break;
+  constexpr Reader kNumber = Reader::number;
+  int c = lines_.peek(kNumber);
+  // Blank lines are blanks too, so the next line is read without a new
+  // prompt.
+  while (isWhiteSpace(c)) {
+    lines_.take(kNumber);
+    c = lines_.peek(kNumber);
+  }
+  const bool negative = c == '-';
+  if (c == '+' || c == '-') {
+    lines_.take(kNumber);
+    c = lines_.peek(kNumber);
+  }
+  int radix = kDecimal;
+  bool readable = false;  // the 0 of 0x is no number without a digit after it
+  if (c == '0') {
+    lines_.take(kNumber);
+    c = lines_.peek(kNumber);
+    readable = c != 'x' && c != 'X';
+    radix = readable ? kOctal : kHexadecimal;
+    if (!readable) {
+      lines_.take(kNumber);
+      c = lines_.peek(kNumber);
     }
   }
-  const std::optional<std::int32_t> number = scan.value();
-  if (!number) {
+  // Unsigned arithmetic wraps by definition, which is the modulo 2^32 the
+  // answer is taken in.
+  std::uint32_t magnitude = 0;
+  for (;;) {
+    const int lower = c | ('a' - 'A');  // a letter in lower case; a digit stays a digit
+    const int digit = c >= '0' && c <= '9'           ? c - '0'
+                      : lower >= 'a' && lower <= 'f' ? lower - 'a' + kDecimal
+                                                     : radix;
+    if (digit >= radix) {
+      break;
+    }
+    magnitude = magnitude * static_cast<std::uint32_t>(radix) + static_cast<std::uint32_t>(digit);
+    readable = true;
+    lines_.take(kNumber);
+    c = lines_.peek(kNumber);
+  }
+  if (!readable) {
     failed_ = true;
     return false;
   }
-  value = *number;
+  value = static_cast<std::int32_t>(negative ? 0U - magnitude : magnitude);
   return true;
 }
 
+// The first byte asked for is the first of a fresh line.
 bool LineReader::readLine(std::span<char, kNameCapacity> storage) {
   const std::size_t room = storage.size() - 1;
   std::size_t kept = 0;
-  bool freshLine = true;
-  for (;;) {
-    const std::string_view text = lines_.nameText(freshLine);
-    if (text.empty()) {
-      if (lines_.fill()) {
-        continue;
-      }
-      if (kept > 0) {
-        storage[kept] = '\0';
-      }
-      return kept > 0 && !lines_.readFailed();
+  int c = 0;
+  while (kept < room && (c = lines_.peek(Reader::name, kept == 0)) >= 0) {
+    lines_.take(Reader::name);
+    if (c == '\n') {
+      break;
     }
-    freshLine = false;
-    const std::string_view line = text.substr(0, text.find('\n'));
-    const std::size_t copied = std::min(line.size(), room - kept);
-    std::memcpy(storage.data() + kept, line.data(), copied);
-    kept += copied;
-    if (line.size() < text.size() || kept == room) {
-      storage[kept] = '\0';
-      return true;
-    }
+    storage[kept++] = static_cast<char>(c);
   }
+  if (c >= 0 || kept > 0) {
+    storage[kept] = '\0';
+  }
+  return c >= 0 || (kept > 0 && !lines_.readFailed());
 }
 
 }  // namespace warnet

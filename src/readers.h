@@ -1,8 +1,6 @@
-// The answer readers: one for numeric answers, one for the user's name.
-//
-// Both read through the line source (line_source.h), which hands each the
-// text its answer comes from, so neither sees what the other was handed:
-// the name always comes from a line of its own, and whatever follows a
+// The answer readers: one for numeric answers, one for the user's name,
+// both a byte at a time through the line source (line_source.h), so that
+// the name always comes from a line of its own and whatever follows a
 // number on its line is what the next numeric answer reads first.
 #pragma once
 

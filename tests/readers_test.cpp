@@ -341,32 +341,23 @@ TEST(dialogue_readers, divide_typed_lines_between_the_answers) {
   }
 }
 
-// Every text the number reader is handed, each taken whole, until the end.
-std::vector<std::string> numberTexts(warnet::LineSource& lines) {
-  std::vector<std::string> texts;
-  for (;;) {
-    const std::string_view text = lines.numberText();
-    if (text.empty()) {
-      if (!lines.fill()) {
-        return texts;
-      }
-      continue;
-    }
-    texts.emplace_back(text);
-    lines.numberTook(text.size());
+// Every byte the number reader is handed, each taken, until the end.
+std::string numberBytes(warnet::LineSource& lines) {
+  std::string bytes;
+  for (int c = lines.peek(warnet::Reader::number); c >= 0; c = lines.peek(warnet::Reader::number)) {
+    bytes += static_cast<char>(c);
+    lines.take(warnet::Reader::number);
   }
+  return bytes;
 }
 
 // A pipe or a file: reads end wherever its writer's pieces end, and are
-// asked for in large blocks. A text stops before a carriage return and
-// after a line feed, so that none ever reaches a reader.
-TEST(line_source, hands_out_text_without_carriage_returns_whatever_the_reads) {
+// asked for in large blocks. No carriage return ever reaches a reader.
+TEST(line_source, hands_out_bytes_without_carriage_returns_whatever_the_reads) {
   ScriptedInput raw{"5\r\nTamu\n3\n", "Ta", "mu\n", "\r", "\r\r", std::string(600, 'x') + "\n",
                     "e\rnd"};
   warnet::LineSource lines(raw);
-  const std::vector<std::string> expected = {
-      "5", "\n", "Tamu\n", "3\n", "Ta", "mu\n", std::string(600, 'x') + "\n", "e", "nd"};
-  EXPECT_EQ(numberTexts(lines), expected);
+  EXPECT_EQ(numberBytes(lines), "5\nTamu\n3\nTamu\n" + std::string(600, 'x') + "\nend");
   EXPECT_EQ(raw.largestRequest(), warnet::kBulkReadSize);
 }
 
@@ -435,18 +426,25 @@ TEST(line_source, ends_the_kept_rest_where_its_line_ended) {
 }
 
 TEST(line_source, keeps_count_of_what_it_read_ahead_and_passes_failures_on) {
+  using warnet::Reader;
   ScriptedInput raw{"5\nTamu\n", ScriptedInput::kFailure};
   warnet::LineSource lines(raw);
-  EXPECT_EQ(lines.numberText(), "");
-  ASSERT_TRUE(lines.fill());
+  EXPECT_EQ(raw.fetches(), 0) << "read before a reader asked";
+  EXPECT_EQ(lines.peek(Reader::number), '5');
   EXPECT_EQ(lines.readAhead(), 7U);
-  EXPECT_EQ(lines.numberText(), "5\n");
-  lines.numberTook(1);
+  lines.take(Reader::number);
   EXPECT_EQ(lines.readAhead(), 6U);
-  EXPECT_EQ(lines.nameText(true), "Tamu\n");
+  EXPECT_EQ(lines.peek(Reader::name, true), 'T');
+  EXPECT_EQ(lines.readAhead(), 5U) << "the rest of the number's line was not passed over";
+  for (const char c : std::string("Tamu\n")) {
+    EXPECT_EQ(lines.peek(Reader::name), c);
+    lines.take(Reader::name);
+  }
   EXPECT_EQ(lines.readAhead(), 0U);
-  EXPECT_EQ(lines.numberText(), "\n") << "the rest of the number's line was not kept";
-  EXPECT_FALSE(lines.fill());
+  EXPECT_EQ(lines.peek(Reader::number), '\n') << "the rest of the number's line was not kept";
+  lines.take(Reader::number);
+  EXPECT_FALSE(lines.readFailed());
+  EXPECT_EQ(lines.peek(Reader::number), -1);
   EXPECT_TRUE(lines.readFailed());
 }
 
