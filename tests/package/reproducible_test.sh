@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2154 # the architecture, the workflow and its folder come from FACTS
 # reproducible_test.sh SOURCE FACTS: the same sources, built in two folders
 # of different names, give the same bytes: the Linux program (also with its
 # debugging information) and its .deb, and both Windows .exe files with
@@ -12,6 +13,7 @@ set -u
 source=$1
 # shellcheck source=common.sh
 . "$(dirname "$0")/common.sh"
+# shellcheck source=/dev/null # the build writes it (package_facts.sh)
 . "$2"
 if [ -n "$architecture" ]; then
   skip_without "apt-get install git dpkg-dev file" cpack git dpkg-shlibdeps file
