@@ -8,12 +8,10 @@
 // status. Exits 1 when the installer cannot start, ends before it asks, or
 // the question or the end does not come within a minute. The question is
 // known by its Retry button, not by its words, which may change.
-#include "window_texts.h"
-// shellapi.h takes the types of windows.h.
-#include <shellapi.h>
-
 #include <cstdio>
 #include <string>
+
+#include "window_texts.h"
 
 namespace {
 
@@ -51,22 +49,9 @@ HWND untilAsked(const PROCESS_INFORMATION& program, bool asking) {
 }  // namespace
 
 int main() {
-  int count = 0;
-  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (arguments == nullptr || count < 2) {
-    std::fprintf(stderr, "usage: installer_driver PROGRAM [ARGUMENT...]\n");
-    return 2;
-  }
-  std::wstring command = commandFrom(arguments, count, 1);
-  LocalFree(arguments);
-
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION program{};
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                     &startup, &program) == 0) {
-    std::printf("FAILED: cannot start %ls (error %lu)\n", command.c_str(), GetLastError());
-    return 1;
+  if (const int status = startNamedProgram("installer_driver", program); status != 0) {
+    return status;
   }
   HWND asking = untilAsked(program, true);
   if (asking == nullptr) {

@@ -4,13 +4,11 @@
 // the text of each of its windows and of every control in them, one a line
 // in UTF-8, then ends the program. Exits 1 when the program cannot start or
 // shows no page within a minute, or ends before it does.
-#include "window_texts.h"
-// shellapi.h takes the types of windows.h.
-#include <shellapi.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "window_texts.h"
 
 namespace {
 
@@ -45,22 +43,9 @@ void writeUtf8(const std::wstring& text) {
 }  // namespace
 
 int main() {
-  int count = 0;
-  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (arguments == nullptr || count < 2) {
-    std::fprintf(stderr, "usage: window_text_probe PROGRAM [ARGUMENT...]\n");
-    return 2;
-  }
-  std::wstring command = commandFrom(arguments, count, 1);
-  LocalFree(arguments);
-
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION program{};
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                     &startup, &program) == 0) {
-    std::printf("FAILED: cannot start %ls (error %lu)\n", command.c_str(), GetLastError());
-    return 1;
+  if (const int status = startNamedProgram("window_text_probe", program); status != 0) {
+    return status;
   }
   std::vector<std::wstring> shown;
   int sameLooks = 0;

@@ -1,13 +1,20 @@
 // What the probes that read or drive a program's windows share: the
-// program's command line from theirs, and the texts its windows show, each
-// visible top-level window of it with its own text and the texts of its
-// visible controls, nested ones too.
+// program started from the command line they are given, and the texts its
+// windows show, each visible top-level window of it with its own text and
+// the texts of its visible controls, nested ones too.
 #pragma once
 
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
+// shellapi.h takes the types of windows.h.
+#include <shellapi.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -71,6 +78,29 @@ inline std::wstring commandFrom(const LPWSTR* arguments, int count, int first) {
     command += arguments[i];
   }
   return command;
+}
+
+// Starts the program that the probe's own command line names, with its
+// arguments (PROBE PROGRAM [ARGUMENT...]), into PROGRAM. Gives 0 once it
+// runs; otherwise the status the probe ends with, having said why: 2 when
+// no program is named, 1 when it cannot be started.
+inline int startNamedProgram(const char* probe, PROCESS_INFORMATION& program) {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments == nullptr || count < 2) {
+    std::fprintf(stderr, "usage: %s PROGRAM [ARGUMENT...]\n", probe);
+    return 2;
+  }
+  std::wstring command = commandFrom(arguments, count, 1);
+  LocalFree(arguments);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                     &startup, &program) == 0) {
+    std::printf("FAILED: cannot start %ls (error %lu)\n", command.c_str(), GetLastError());
+    return 1;
+  }
+  return 0;
 }
 
 inline std::vector<WindowTexts> windowsOf(DWORD process) {
