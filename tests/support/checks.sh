@@ -101,23 +101,20 @@ run_logged() {
 
 # size_as_the_readme_says README WORDS BYTES: passes when the size README
 # gives right after WORDS (an extended regular expression; "WORDS about N
-# KB", across its line breaks) is BYTES in KB of 1000 bytes, to two
-# figures (30,734 bytes: 31 KB; 191,200: 190 KB), so that a figure the
-# build has left behind fails; fails saying both otherwise.
+# KB", across its line breaks) is BYTES in KB of 1000 bytes to within a
+# twentieth of N: the compilers of Debian 12 and 13 make files some 3%
+# apart (30,734 and 29,710 bytes for "about 31 KB"), and a figure the build
+# has left a tenth behind fails; fails saying both otherwise.
 size_as_the_readme_says() {
-  local said rounded
+  local said
   said=$(tr '\n' ' ' < "$1" | grep -oE "$2 ?about [0-9]+ KB" | head -n 1 | grep -oE '[0-9]+ KB$')
   said=${said% KB}
-  rounded=$(awk -v bytes="$3" 'BEGIN {
-    kb = bytes / 1000; step = 1
-    while (kb >= step * 100) step *= 10
-    printf "%d", int(kb / step + 0.5) * step }')
   if [ -z "$said" ]; then
     fail "the README gives no size after '$2'"
-  elif [ "$said" = "$rounded" ]; then
+  elif awk -v bytes="$3" -v said="$said" 'BEGIN { exit !(bytes * 20 >= said * 19000 && bytes * 20 <= said * 21000) }'; then
     pass
   else
-    fail "$3 bytes, about $rounded KB, but the README says about $said KB"
+    fail "$3 bytes, not within a twentieth of the README's about $said KB"
   fi
 }
 

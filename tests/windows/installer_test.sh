@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # installer_test.sh BUILD VERSION README: the Windows installer CPack
 # makes with NSIS from the build in BUILD, of the size README gives
-# (to two figures), round trip under Wine as an administrator runs it. The
+# (within a twentieth), round trip under Wine as an administrator runs it. The
 # 64-bit one is first refused by a 32-bit Windows. Then a silent install
 # (/S) into the default folder, and another over it into a folder of one's
 # choosing (/D=, a name with a space): one program folder, the .exe and

@@ -2,7 +2,7 @@
 # package_test.sh BUILD VERSION VERSION_PROBE OBJDUMP README: the .zip a
 # counter's owner is given, made by CPack from the Windows build in BUILD:
 # one folder named for the version and the Windows it is for, holding the
-# stripped .exe (of the size README gives, to two figures, and well under
+# stripped .exe (of the size README gives, within a twentieth, and well under
 # 64 KB: the C++ runtime's exception support alone would add over 100 KB;
 # the DLLs it needs are imports_test.sh's to check) and the text on how to
 # start it, which names both installers; the .exe carries the version
