@@ -369,18 +369,20 @@ struct HugeCase {
 };
 
 TEST(huge_input, keeps_memory_flat_and_the_bill_right) {
-  constexpr std::size_t k200MiB = std::size_t{200} << 20;
+  // Four times the growth allowed below: a reader that kept what it passed
+  // over would show, and the run stays short under an emulator too.
+  constexpr std::size_t k32MiB = std::size_t{32} << 20;
   RunOptions small;
   small.input = "5\nTamu\n3\n";
   const long baselineKiB = runProgram(small).maxResidentKiB;
   const HugeCase cases[] = {
-      {"name line", hugeRun(k200MiB, 'n', "5\n", "\n3\n"), "name longer than its room"},
-      {"blanks before the hours", hugeRun(k200MiB, ' ', "5\nTamu\n", "4\n"),
+      {"name line", hugeRun(k32MiB, 'n', "5\n", "\n3\n"), "name longer than its room"},
+      {"blanks before the hours", hugeRun(k32MiB, ' ', "5\nTamu\n", "4\n"),
        "four hours after blanks"},
-      {"digits of the hours", hugeRun(k200MiB, '0', "5\nTamu\n", "2\n"),
+      {"digits of the hours", hugeRun(k32MiB, '0', "5\nTamu\n", "2\n"),
        "two hours after leading zeros"},
       // Passed over to its end, to leave the file at the next line.
-      {"notes after the hours, from a file", hugeRun(k200MiB, 'n', "5\nTamu\n3 ", "\n"),
+      {"notes after the hours, from a file", hugeRun(k32MiB, 'n', "5\nTamu\n3 ", "\n"),
        "one answer a line", InputKind::file},
   };
   for (const HugeCase& c : cases) {

@@ -77,6 +77,12 @@ set_tests_properties(windows.installer_at_a_counter PROPERTIES RUN_SERIAL TRUE)
 add_test(NAME windows.installers_one_at_a_time
   COMMAND ${wine_script} ${windows_tests}/one_at_a_time_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
           $<TARGET_FILE:installer_driver> ${PROJECT_SOURCE_DIR})
+# A prefix of Wine's holds over a gigabyte (its DLLs copied in): the two
+# tests that make one of their own take turns, so that a suite holds at
+# most two prefixes at once, and two suites side by side fit in the memory
+# CI gives them.
+set_tests_properties(windows.installer_speaks_the_users_language windows.installers_one_at_a_time
+  PROPERTIES RESOURCE_LOCK wine_prefix_of_its_own)
 # The two installers, one over the other, on 64-bit Windows: in the 64-bit
 # build's tests, which make the 32-bit installer too (the program alone,
 # seconds). Alone, as the round trip above.
