@@ -32,8 +32,8 @@ class InputSource {
   virtual std::ptrdiff_t fetch(char* buffer, std::size_t capacity) = 0;
 
   // Whether a read shorter than asked for ends a line where it stops, line
-  // feed or not: a terminal in line mode hands over one typed line a read,
-  // however it was ended (Enter, Ctrl+D after text, its eol or eol2).
+  // feed or not: a terminal in line mode hands over at most one typed line
+  // a read, however it was ended (Enter, Ctrl+D after text, eol or eol2).
   virtual bool shortReadsEndLines() const { return false; }
 
   // Whether the input is a character device (a terminal, a console,

@@ -97,7 +97,7 @@ void LineSource::endLine() {
 
 // Only the number's line is kept, and the number reader takes none of it
 // until the line is passed over, so what is kept so far starts at kept_.
-// The last room left takes a line feed in place of the rest of the line.
+// Its last room takes a line feed, in place of whatever the bound drops.
 void LineSource::keep(std::string_view bytes) {
   std::size_t size = keptRest_.size();
   for (const char c : bytes) {

@@ -14,7 +14,7 @@ namespace warnet {
 // How much one read of the raw input asks for: a character device one byte
 // more than the longest line a terminal in line mode hands over (Linux's
 // 4,095 characters and the line end), so that every such line comes in a
-// read shorter than asked for; anything else large blocks.
+// read shorter than asked for; anything else in large blocks.
 inline constexpr std::size_t kTypedReadSize = 4097;
 inline constexpr std::size_t kBulkReadSize = std::size_t{64} * 1024;
 
@@ -41,9 +41,9 @@ class LineSource {
   // the input or when reading failed (readFailed()). The number's text is
   // the kept rest of its line first, then the input. An unfinished line not
   // the reader's (with `freshLine`, any unfinished line) is passed over
-  // first: kept for the number when the name passes over the number's,
-  // else dropped. The input is read whenever nothing is in hand.
-  // Reader::none only passes over the unfinished line (finishLastLine).
+  // first: kept for the number when it is the number's line passed over
+  // for the name, else dropped. The input is read whenever nothing is in
+  // hand. Reader::none only passes over the unfinished line (finishLastLine).
   int peek(Reader reader, bool freshLine = false);
   // Takes the byte that peek(reader) gave.
   void take(Reader reader);
@@ -94,10 +94,10 @@ class LineSource {
   // Whose line the next byte in hand belongs to; none at a line's start.
   Reader lineOf_ = Reader::none;
 
-  // The rest of the number's line passed over for the name, with room for
-  // the line feed that stands for what the bound dropped, or for a line end
-  // that was none; its size is the bound. keptRest_ is what the number
-  // reader has not taken of it.
+  // The rest of the number's line passed over for the name: the bound's
+  // bytes and room for the line feed that stands for what the bound
+  // dropped, or for a line end that was none; keep() goes by its size.
+  // keptRest_ is what the number reader has not taken of it.
   char kept_[kKeptRestLimit + 1];
   std::string_view keptRest_;
 };
