@@ -1,5 +1,5 @@
-// Where the line source gets its bytes from. The program reads standard
-// input through it; tests hand the line source exact reads through it.
+// Where the line source gets its bytes from: standard input in the
+// program, exact scripted reads in the tests.
 #pragma once
 
 #include <cstddef>
@@ -7,12 +7,11 @@
 
 namespace warnet {
 
-// How the rest of the last answer's line can be taken off the input once
-// the answers are read, so that nothing of that line is left for whatever
-// reads the input next.
+// How the rest of the last answer's line is taken off the input once the
+// answers are read, so that nothing of it is left for what reads next.
 enum class RestOfLastLine : std::uint8_t {
   // A pipe or a device that may stream for ever: its writer can keep it
-  // open, and waiting for the line's end would hold the bill back.
+  // open, so waiting for the line's end could hold the bill back.
   leftAlone,
   // A file, a terminal in line mode, a console reading lines: the whole
   // line is already there, so reading on to its line feed never waits.
@@ -32,17 +31,14 @@ class InputSource {
   // 0 at the end of the input, or -1 when reading failed.
   virtual std::ptrdiff_t fetch(char* buffer, std::size_t capacity) = 0;
 
-  // Whether a read that gives fewer bytes than it asked for ends a line
-  // where it stops, line feed or not. So does a terminal in line mode,
-  // which hands over at most one typed line a read, however the typist
-  // ended it (Enter, Ctrl+D after text, its eol or eol2 character); a pipe
-  // or a file ends reads wherever its writer's pieces happen to end.
+  // Whether a read shorter than asked for ends a line where it stops, line
+  // feed or not: a terminal in line mode hands over at most one typed line
+  // a read, however it was ended (Enter, Ctrl+D after text, eol or eol2).
   virtual bool shortReadsEndLines() const { return false; }
 
-  // Whether the input is a character device (a terminal, a console, or a
-  // device such as /dev/null), which hands over what is typed in small
-  // reads. Anything else (a file, a pipe) holds or streams bytes that large
-  // reads take in far fewer calls.
+  // Whether the input is a character device (a terminal, a console,
+  // /dev/null), which hands over what is typed in small reads; a file or a
+  // pipe is read in large ones.
   virtual bool isCharacterDevice() const { return false; }
 
   virtual RestOfLastLine restOfLastLine() const { return RestOfLastLine::readToItsEnd; }

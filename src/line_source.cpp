@@ -50,9 +50,8 @@ bool LineSource::mayWait(Reader reader) const {
          raw_.hasInputWaiting();
 }
 
-// The input's first bytes are read on from while they could still be the
-// start of a byte order mark, so that a mark is passed over however the
-// reads cut it. The end of the input ends the line too.
+// While the first bytes could still be the start of a byte order mark, the
+// input is read on, so a mark is passed over however the reads cut it.
 bool LineSource::took(std::ptrdiff_t got) {
   end_ += got > 0 ? static_cast<std::size_t>(got) : 0;
   failed_ = got < 0;
@@ -86,10 +85,9 @@ void LineSource::passOver(bool keepIt) {
   }
 }
 
-// While the number's line is the one at the next byte, whatever is kept is
-// of that line: the number reader reads on in it only once the kept rest is
-// used up. A kept rest ends in a line feed, its line's own or the one put in
-// here for an end without one, so that no later read can continue it.
+// While the number's line is at the next byte, the kept rest is of that
+// line. It ends in a line feed, its line's own or one put in here for an
+// end without one, so that no later read can continue it.
 void LineSource::endLine() {
   if (lineOf_ == Reader::number && !keptRest_.empty() && !keptRest_.ends_with('\n')) {
     keep("\n");
@@ -99,16 +97,12 @@ void LineSource::endLine() {
 
 // Only the number's line is kept, and the number reader takes none of it
 // until the line is passed over, so what is kept so far starts at kept_.
-// Once the bound is reached, a line feed takes the place of everything
-// after it, and nothing more is kept.
+// Its last room takes a line feed, in place of whatever the bound drops.
 void LineSource::keep(std::string_view bytes) {
   std::size_t size = keptRest_.size();
   for (const char c : bytes) {
-    if (size > kKeptRestLimit) {
-      break;
-    }
-    if (c != '\r') {
-      kept_[size] = size < kKeptRestLimit ? c : '\n';
+    if (c != '\r' && size < std::size(kept_)) {
+      kept_[size] = size + 1 < std::size(kept_) ? c : '\n';
       ++size;
     }
   }

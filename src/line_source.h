@@ -11,11 +11,10 @@
 
 namespace warnet {
 
-// How much one read of the raw input asks for. A character device in reads
-// one byte longer than the longest line a terminal in line mode hands over
-// (Linux's 4,095 characters and the line end: Enter, Ctrl+D, or its eol or
-// eol2 character), so that every such line comes in a read shorter than
-// asked for; anything else in large blocks.
+// How much one read of the raw input asks for: a character device one byte
+// more than the longest line a terminal in line mode hands over (Linux's
+// 4,095 characters and the line end), so that every such line comes in a
+// read shorter than asked for; anything else in large blocks.
 inline constexpr std::size_t kTypedReadSize = 4097;
 inline constexpr std::size_t kBulkReadSize = std::size_t{64} * 1024;
 
@@ -40,21 +39,18 @@ class LineSource {
 
   // The next byte of `reader`'s text, not yet taken, or -1 at the end of
   // the input or when reading failed (readFailed()). The number's text is
-  // the kept rest of its line first, then the input; an unfinished line
-  // that is not the reader's, or with `freshLine` any unfinished line, is
-  // passed over first: kept for the number when it is the number's and the
-  // name passes over it, else dropped. The input is read whenever nothing
-  // is in hand, so each byte reaches a reader through here. With
-  // Reader::none it only passes over the unfinished line (finishLastLine).
+  // the kept rest of its line first, then the input. An unfinished line not
+  // the reader's (with `freshLine`, any unfinished line) is passed over
+  // first: kept for the number when it is the number's line passed over
+  // for the name, else dropped. The input is read whenever nothing is in
+  // hand. Reader::none only passes over the unfinished line (finishLastLine).
   int peek(Reader reader, bool freshLine = false);
   // Takes the byte that peek(reader) gave.
   void take(Reader reader);
   bool readFailed() const { return failed_; }
 
   // Once the answers are read: takes the rest of the last line off the
-  // input, as far as the input allows without waiting
-  // (InputSource::restOfLastLine), so that nothing of the lines the
-  // answers came from is left for what reads the input next.
+  // input, as InputSource::restOfLastLine allows.
   void finishLastLine() {
     if (raw_.restOfLastLine() != RestOfLastLine::leftAlone) {
       peek(Reader::none);
@@ -88,9 +84,8 @@ class LineSource {
   bool atInputStart_ = true;
   bool failed_ = false;
 
-  // In hand: bytes_[start_, end_), what was read and no reader has
-  // taken. Left unset like kept_: a typed run touches only its first
-  // pages.
+  // In hand: bytes_[start_, end_), read and not yet taken. Left unset, as
+  // kept_ is, so that a run touches only the pages it uses.
   char bytes_[kBulkReadSize];
   std::size_t start_ = 0;
   std::size_t end_ = 0;
@@ -99,11 +94,10 @@ class LineSource {
   // Whose line the next byte in hand belongs to; none at a line's start.
   Reader lineOf_ = Reader::none;
 
-  // The rest of the number's line passed over for the name, with room for
-  // the line feed that stands for what the bound dropped, or for a line end
-  // that was no line feed; keptRest_ is what the number reader has not
-  // taken of it. Left unset until used, so that its pages cost nothing on a
-  // run that never needs them.
+  // The rest of the number's line passed over for the name: the bound's
+  // bytes and room for the line feed that stands for what the bound
+  // dropped, or for a line end that was none; keep() goes by its size.
+  // keptRest_ is what the number reader has not taken of it.
   char kept_[kKeptRestLimit + 1];
   std::string_view keptRest_;
 };

@@ -28,8 +28,7 @@ bool NumberReader::readNumber(std::int32_t& value) {
   output_.flush();
   constexpr Reader kNumber = Reader::number;
   int c = lines_.peek(kNumber);
-  // Blank lines are blanks too, so the next line is read without a new
-  // prompt.
+  // Blank lines are blanks too: the next line is read without a new prompt.
   while (isWhiteSpace(c)) {
     lines_.take(kNumber);
     c = lines_.peek(kNumber);

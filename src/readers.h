@@ -1,7 +1,6 @@
-// The answer readers: one for numeric answers, one for the user's name,
-// both a byte at a time through the line source (line_source.h), so that
-// the name always comes from a line of its own and whatever follows a
-// number on its line is what the next numeric answer reads first.
+// The answer readers, one for numbers and one for the user's name, each
+// taking its bytes one at a time from the line source (line_source.h),
+// which keeps their lines apart.
 #pragma once
 
 #include <cstddef>
