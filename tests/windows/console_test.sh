@@ -357,7 +357,7 @@ ctrl_c_in_the_key_wait() {
   stop
 }
 
-# The bill after a scrollback (see the README for what Wine shows of it).
+# The bill after a scrollback (see tests/README.md for what Wine shows of it).
 bill_alone_on_a_screen_with_history "wine biaya-warnet.exe" q
 second_enter_after_the_hours
 console_left_in_broken_modes
