@@ -127,6 +127,16 @@ slow_writer() { setsid timeout 60 wine "$probe" slow-writer 20 "$exe"; }
 slow_writer < "$work/in" > "$work/out" 2> "$work/err"
 verify "answers on a non-blocking pipe, written slowly" "$?"
 
+# Answers that stop short, on such a pipe that its writer then closes: the
+# pipe's end is the end of the input, billed as a file that ends there is.
+for what in "no answers at all" "input ends after the name" "last answer without a line feed"; do
+  bill_row "$what"
+  printf '%s' "$row_answers" > "$work/in"
+  printf '%s' "$row_output" | with_crlf > "$work/expected"
+  slow_writer < "$work/in" > "$work/out" 2> "$work/err"
+  verify "$what, on a non-blocking pipe that its writer closes" "$?"
+done
+
 # A pipe whose reader connects late refuses the first prompt: the rest of
 # the output is dropped too, none of it delivered with that piece missing,
 # and the run ends with 0.
