@@ -99,7 +99,8 @@ run < "$work/in" 2> "$work/err" | true
 [ "${PIPESTATUS[0]}" -eq 0 ] && pass || fail "pipe whose reader has gone"
 
 # The copy of the .exe that the runs on non-blocking pipes start: its Wine
-# process is the one whose command line begins with this path.
+# process is the one whose command line begins with this copy's path, as
+# the probe starts it, or that path in its Windows form.
 paced_exe=$work/biaya-warnet.exe
 cp "$exe" "$paced_exe"
 
@@ -117,7 +118,7 @@ follow_the_program() {
   seen_ms=$(((followed_last - followed_first) / 1000))
   cpu_ms=$(((followed_ticks - followed_first_ticks) * 1000 / $(getconf CLK_TCK)))
 }
-program_shows() { followed_pid=$(pgrep -n -f "^$paced_exe"); }
+program_shows() { followed_pid=$(pgrep -n -f "^[^ ]*${work##*/}[/\\]biaya-warnet\.exe"); }
 # Whether the followed process has ended (gone, or a zombie); while it
 # runs, the ticks it has used so far and when they were read, and the
 # first of each.
