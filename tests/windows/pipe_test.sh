@@ -73,15 +73,22 @@ printf '%s' "$second_output" | with_crlf > "$work/expected.next"
 next=$?
 verify "the first of two runs of one file" "$first" first
 verify "the second of two runs of one file" "$next" next
-printf '5\nTamu\n3 %0600d\nNEXT\n' 0 > "$work/in"
-left=$({ run > "$work/out" 2> "$work/err"; echo $? > "$work/status"; cat; } < "$work/in")
-if [ "$(cat "$work/status")" -ne 0 ]; then
-  fail "a 600-byte hours line: exit status $(cat "$work/status"); standard output: $(what_it_wrote "$work/out")"
-elif [ "$left" = NEXT ]; then
-  pass
-else
-  fail "after a 600-byte hours line the file was left at: ${left:0:40}"
-fi
+# What the file holds after the answers, given back: a line after a
+# 600-byte hours line, and a single byte, the least there is to give back.
+while IFS='|' read -r what hours rest; do
+  printf '5\nTamu\n%s\n%s' "$hours" "$rest" > "$work/in"
+  left=$({ run > "$work/out" 2> "$work/err"; echo $? > "$work/status"; cat; } < "$work/in")
+  if [ "$(cat "$work/status")" -ne 0 ]; then
+    fail "$what: exit status $(cat "$work/status"); standard output: $(what_it_wrote "$work/out")"
+  elif [ "$left" = "$rest" ]; then
+    pass
+  else
+    fail "$what: the file was left at '${left:0:40}', not at '$rest'"
+  fi
+done <<CASES
+a line after a 600-byte hours line|3 $(printf '%0600d' 0)|NEXT
+one byte after the hours line|3|X
+CASES
 
 # No standard input handle at all: the bill for no answers, as from an
 # empty file.
