@@ -115,8 +115,8 @@ cp "$exe" "$paced_exe"
 # from when it shows (within 10 s) until it has ended (within 60 s); sets
 # `seen_ms` to how long it was seen running and `cpu_ms` to the processor
 # time, user and system, that it used in that time. (Wine's
-# GetProcessTimes cannot tell: it gave another process 10 ms whatever it
-# did.)
+# GetProcessTimes cannot tell: it gave another process 0 to 20 ms
+# whatever it did.)
 follow_the_program() {
   seen_ms=0 cpu_ms=0 followed_ticks=
   wait_within 10 program_shows || return
