@@ -240,12 +240,18 @@ CASES
 
 # A first line typed longer than one read of the console: the rest of it
 # stays with the computer number, and the name is the next line typed.
+# 601 characters; and 4,096, one less than a read of the console holds, so
+# that the line's CR LF is cut and its line feed comes alone in the next
+# read.
 long_first_line_typed() {
-  start ""
-  answer_all "5$(printf '%600s' '')" Tamu 3
-  check_bill_screen "a long first line typed" "$answers_bill"
-  key_ends_the_run q
-  stop
+  local blanks
+  for blanks in 600 4095; do
+    start ""
+    answer_all "5$(printf "%${blanks}s" '')" Tamu 3
+    check_bill_screen "a first line of 5 and $blanks blanks typed" "$answers_bill"
+    key_ends_the_run q
+    stop
+  done
 }
 
 # An hours line typed (or pasted) in cmd, longer than one read of the
