@@ -18,7 +18,8 @@ struct Kept {
   DWORD found;
 };
 
-// The questions' input and output, and the key wait's input on top.
+// Room for every change a run makes: the questions' input and output, the
+// screen's for the scrollback's erase, and the key wait's input.
 constexpr std::size_t kMostKept = 4;
 std::array<Kept, kMostKept> gKept{};
 std::atomic<std::size_t> gKeptCount = 0;

@@ -33,7 +33,7 @@ constexpr std::string_view kClearSequence = "\x1b[H\x1b[2J\x1b[3J";
 // signal, so only looking tells.
 constexpr int kForegroundLookMilliseconds = 50;
 
-// How long the rest of a key's bytes may lag behind its first.
+// How long each further byte of a key may lag behind the byte before it.
 constexpr int kKeyFollowUpMilliseconds = 100;
 
 // The standard streams that stand in for /dev/tty, in order, for each use.

@@ -128,13 +128,14 @@ bool cursorAtTopLeft(HANDLE screen) {
 void eraseScrollback(HANDLE screen) {
   DWORD mode = 0;
   if (GetConsoleMode(screen, &mode) == 0 ||
-      SetConsoleMode(screen, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
+      !console_mode::change(screen,
+                            {.found = mode, .wanted = mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING})) {
     return;
   }
   DWORD written = 0;
   WriteConsoleA(screen, kEraseScrollback.data(), static_cast<DWORD>(kEraseScrollback.size()),
                 &written, nullptr);
-  SetConsoleMode(screen, mode);
+  console_mode::putBackLast();
   if (!cursorAtTopLeft(screen)) {
     blankFromTopLeft(screen, written);
   }

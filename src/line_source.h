@@ -67,7 +67,9 @@ class LineSource {
   // Whether the input may be read for `reader` now: for the end of the
   // run, only as far as the input allows (InputSource::restOfLastLine).
   bool mayWait(Reader reader) const;
-  // Counts in what one read gave; false when nothing is in hand after it.
+  // Counts in what one read gave; false when bytes_ holds nothing after it
+  // (the end of the input, or a failed read). A byte order mark alone
+  // gives true with nothing in hand, and the input is read again.
   bool took(std::ptrdiff_t got);
   // Passes over what is in hand of the unfinished line, kept for the number
   // reader when `keepIt`; ends the line where it ends.

@@ -130,7 +130,7 @@ TEST(dialogue, leaves_unused_input_in_a_file_for_what_runs_next) {
       {"5\nTamu\n3\n", "X"},
       {"5 3\nTamu\n", "next customer\n"},
       {"5" + std::string(600, ' ') + "\nTamu\n3\n", "next customer\n"},
-      // A long hours line, to past a read: the rest of it goes with the run.
+      // Long hours lines, the last past a read: the rest of each goes with the run.
       {"5\nTamu\n3 " + std::string(513 - 3, 'n') + "\n", "NEXT\n"},
       {"5\nTamu\n3 " + std::string(600 - 3, 'n') + "\n", "NEXT\n"},
       {"5\nTamu\n3 " + std::string(5000 - 3, 'n') + "\n", "NEXT\n"},

@@ -1,5 +1,5 @@
 // no_window_launcher.exe ANSWERS OUTPUT EXE: runs EXE as a launcher that
-// hides its window does (CREATE_NO_WINDOW), its standard input the file
+// hides its window would (CREATE_NO_WINDOW), its standard input the file
 // ANSWERS and its standard output the file OUTPUT, and exits with EXE's
 // exit status; if EXE is still running after ten seconds, ends it and
 // exits 124.
